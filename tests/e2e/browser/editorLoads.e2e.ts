@@ -1,0 +1,25 @@
+import { afterAll, beforeAll, expect, test } from 'vitest'
+import type { Browser } from 'playwright-core'
+import { editorDist, launchChromium, newPage } from '../support/browser'
+import { serveFolder, type StaticServer } from '../support/staticServer'
+
+let browser: Browser
+let server: StaticServer
+
+beforeAll(async () => {
+  server = await serveFolder(editorDist, { spa: true })
+  browser = await launchChromium()
+})
+afterAll(async () => {
+  await browser?.close()
+  await server?.close()
+})
+
+test('the editor build starts in Chromium without the host bridge', async () => {
+  const { context, page, errors } = await newPage(browser)
+  await page.goto(server.url)
+  await expect.poll(() => page.locator('h1').textContent()).toBe('Project Zarvok')
+  expect(await page.evaluate(() => 'zarvokHost' in window)).toBe(false)
+  expect(errors).toEqual([])
+  await context.close()
+})
