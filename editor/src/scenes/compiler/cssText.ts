@@ -19,13 +19,14 @@ export function cssIdent(name: string): string {
   return out
 }
 
-/** A CSS string literal in double quotes, e.g. for url("...") and font names. */
+/** A CSS string literal in double quotes, e.g. for url("...") and font names. "<" is escaped too, so
+ * the text can never close a style element it is inlined into. */
 export function cssString(text: string): string {
   let out = '"'
   for (const ch of String(text)) {
     const code = ch.codePointAt(0) ?? 0
     if (ch === '"' || ch === '\\') out += `\\${ch}`
-    else if (code < 0x20 || code === 0x7f) out += `\\${code.toString(16)} `
+    else if (code < 0x20 || code === 0x7f || ch === '<') out += `\\${code.toString(16)} `
     else out += ch
   }
   return `${out}"`

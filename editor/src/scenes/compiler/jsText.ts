@@ -18,6 +18,7 @@ export function jsTemplate(value: string): string {
     .replace(/\$\{/g, '\\${')
     .replace(/</g, '\\x3C')
     .replace(/\r/g, '\\r')
+    .replace(LINE_SEPARATORS, (c) => (c === '\u2028' ? '\\u2028' : '\\u2029'))
   return `\`${body}\``
 }
 
@@ -40,7 +41,10 @@ export function jsLiteral(value: unknown): string {
   return 'null'
 }
 
-/** Text for a line comment: line breaks would end the comment and let the rest run as code. */
+/** Text for a line comment: a line break would end the comment and let the rest run as code, and
+ * "</script>" would end an inline script element. */
 export function jsCommentText(value: unknown): string {
-  return String(value ?? '').replace(/[\r\n\u2028\u2029]+/g, ' ')
+  return String(value ?? '')
+    .replace(/[\r\n\u2028\u2029]+/g, ' ')
+    .replace(/</g, '\\u003c')
 }

@@ -4,7 +4,6 @@ import { convertLegacyNineSlice, normaliseAnimators } from '../sceneDocument'
 import type { ClipSet } from '../animation/clipModel'
 import { checkTrackProperties } from '../animation/animatorLayers'
 import { jsLiteral, jsString, jsTemplate } from './jsText'
-import { cssIdent } from './cssText'
 import { assetKey, buildPath, sceneRuntimeName } from './names'
 import { CssIssues, rootClass, rootCss, type TextStyle } from './nodeCss'
 import { SceneWalk } from './renderNode'
@@ -199,7 +198,7 @@ export function sceneBuilder(document: { root: unknown }, context: SceneBuildCon
   lines.push(`${T2}this.attachedScenes = [];`)
   lines.push(`${T2}this.dom = {`)
   lines.push(`${T3}root: root,`)
-  for (const e of walk.domEntries) lines.push(`${T3}${jsString(e.key)}: root.querySelector(${jsString(`.${cssIdent(e.className)}`)}),`)
+  for (const e of walk.domEntries) lines.push(`${T3}${jsString(e.key)}: root.getElementsByClassName(${jsString(e.className)})[0] || null,`)
   lines.push(`${T2}};`)
   lines.push(`${T2}if (typeof this._setupDomHelpers === "function") this._setupDomHelpers();`)
   for (const l of mountStatements(walk, enable3d, enableSpine, root)) lines.push(`${T2}${l}`)
