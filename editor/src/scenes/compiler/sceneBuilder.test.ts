@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeAll, describe, expect, test, vi } from 'vitest'
+import { afterEach, describe, expect, test, vi } from 'vitest'
 import { readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { list3dReferences, listSpineReferences, sceneBuilder, type SceneBuildContext } from './sceneBuilder'
@@ -7,14 +7,6 @@ import { installStubRuntime, type StubRuntime } from '../testing/sceneRuntimeStu
 import { makeNode } from '../nodeDefaults'
 import type { SceneNode } from '../sceneTypes'
 import type { TextStyle } from './nodeCss'
-
-let animatorApi: { installControls(el: HTMLElement, base: string): void }
-
-beforeAll(() => {
-  // Run as the game page runs it: a classic script.
-  new Function(readFileSync(path.resolve('build-templates/animator.js'), 'utf8'))()
-  animatorApi = (window as unknown as { ZvAnimator: typeof animatorApi }).ZvAnimator
-})
 
 const TITLE_STYLE: TextStyle = {
   key: 'title',
@@ -48,7 +40,7 @@ function compile(doc: { root: unknown }, ctx: Partial<SceneBuildContext> = {}) {
 let runtime: StubRuntime
 async function play(doc: { root: unknown }, ctx: Partial<SceneBuildContext> = {}) {
   const result = compile(doc, ctx)
-  runtime = installStubRuntime(animatorApi)
+  runtime = installStubRuntime()
   runtime.run(result.script)
   const el = await runtime.mount(result.sceneName)
   const scene = runtime.scenes[result.sceneName] as Record<string, unknown> & { dom: Record<string, HTMLElement> }
@@ -90,7 +82,7 @@ describe('reference fixtures', () => {
       sceneName: 'settings_panel',
     })
     const result = compile(fixture('menu'), { sceneName: 'main_menu' })
-    runtime = installStubRuntime(animatorApi)
+    runtime = installStubRuntime()
     runtime.sources.settings_panel = sub.script
     runtime.run(result.script)
     const el = await runtime.mount('main_menu')
@@ -108,7 +100,7 @@ describe('reference fixtures', () => {
     slider.dispatchEvent(new Event('input'))
     expect(scene.volume).toEqual([70, 'music'])
 
-    expect(scene.dom.logo_anim.classList.contains('scene-logo_anim--playing-ancl-aaaa1111')).toBe(true)
+    expect(runtime.calls.filter((c) => c.api === 'play').map((c) => c.args)).toEqual([['scene-logo_anim']])
     // The untargeted track nests a layer in the animator; the targeted one wraps the logo.
     const logo = el.querySelector('.scene-logo') as HTMLElement
     expect(logo.parentElement?.className).toBe('scene-logo_anim-clip-ancl-aaaa1111-layer-1')
@@ -121,7 +113,7 @@ describe('reference fixtures', () => {
     expect(host.querySelector('.settings_panel-container')).toBeNull()
     expect((runtime.scenes.settings_panel as { vars: unknown }).vars).toEqual({ title: 'Options' })
     expect(scene.attachedScenes).toEqual([runtime.scenes.settings_panel])
-    expect(runtime.calls.filter((c) => !c.api.startsWith('SceneManager.Register')).map((c) => `${c.api} ${c.args.join()}`)).toEqual([
+    expect(runtime.calls.filter((c) => !['SceneManager.Register', 'play'].includes(c.api)).map((c) => `${c.api} ${c.args.join()}`)).toEqual([
       'SceneManager.LoadScene settings_panel',
       'AudioManager.PlayMusic theme_a',
     ])
@@ -368,7 +360,7 @@ describe('render statements and handlers', () => {
     const { result, scene } = await play(sceneOf([node('animator', 'an', { animatedProperties: { clips: [clip('c1', false)], defaultClipId: 'c1' } })]))
     expect(result.css).not.toContain('@keyframes')
     const el = scene.dom.an as HTMLElement & { __zvanimEvents: Record<string, { markers: unknown[] }> }
-    expect([...el.classList]).toEqual(['scene-an'])
+    expect(runtime.calls.some((c) => c.api === 'play')).toBe(false)
     expect(el.dataset.animatorClips).toBe('{"c1":"c1"}')
     expect(el.__zvanimEvents.c1).toMatchObject({ durationMs: 250, iterationCount: 'infinite' })
     expect(el.__zvanimEvents.c1.markers).toHaveLength(1)
@@ -388,7 +380,7 @@ describe('render statements and handlers', () => {
       { script: 'onEnter() { window.__order.push("main enter"); }, onStart() { window.__order.push("main start"); }, onExit() { window.__order.push("main exit"); },' },
     )
     const result = compile(doc, { sceneName: 'main' })
-    runtime = installStubRuntime(animatorApi)
+    runtime = installStubRuntime()
     runtime.sources.alpha = subScript('alpha')
     runtime.sources.beta = subScript('beta')
     runtime.run(result.script)
@@ -404,7 +396,7 @@ describe('render statements and handlers', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {})
     const a = compile(sceneOf([node('scene', 'inst_b', { scenePath: 'B.zvsc' })]), { sceneName: 'a' })
     const b = compile(sceneOf([node('scene', 'inst_a', { scenePath: 'A.zvsc' })]), { sceneName: 'b' })
-    runtime = installStubRuntime(animatorApi)
+    runtime = installStubRuntime()
     runtime.sources.b = b.script
     runtime.run(a.script)
     const el = await runtime.mount('a')

@@ -20,7 +20,7 @@ export interface StubRuntime {
   container: HTMLElement
 }
 
-export function installStubRuntime(animatorApi?: { installControls(el: HTMLElement, base: string): void }): StubRuntime {
+export function installStubRuntime(): StubRuntime {
   const calls: RuntimeCall[] = []
   const registry: Record<string, AnyRecord> = {}
   const sources: Record<string, string> = {}
@@ -34,7 +34,8 @@ export function installStubRuntime(animatorApi?: { installControls(el: HTMLEleme
       for (const el of Object.values(this.dom ?? {})) {
         if (!el) continue
         const base = [...el.classList].find((c) => c.startsWith('scene-'))
-        if (base && el.dataset.animator === 'true' && animatorApi) animatorApi.installControls(el, base)
+        // The real controls belong to the runtime; here play() only records who was started.
+        if (base && el.dataset.animator === 'true') (el as unknown as AnyRecord).play = (...args: unknown[]) => calls.push({ api: 'play', args: [base, ...args] })
       }
     },
     startAttachedScenes(this: AnyRecord) {
