@@ -3,8 +3,9 @@
 
 /** A class name or other identifier written into a selector (CSS.escape, done ahead of time). */
 export function cssIdent(name: string): string {
-  let out = ''
   const s = String(name)
+  if (/^[A-Za-z_][A-Za-z0-9_-]*$/.test(s)) return s
+  let out = ''
   for (let i = 0; i < s.length; i++) {
     const ch = s[i]
     const code = s.charCodeAt(i)

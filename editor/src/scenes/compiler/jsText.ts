@@ -5,7 +5,9 @@ const LINE_SEPARATORS = /[\u2028\u2029]/g
 
 /** A double-quoted script string literal holding exactly `value`. */
 export function jsString(value: unknown): string {
-  return JSON.stringify(String(value ?? ''))
+  const json = JSON.stringify(String(value ?? ''))
+  if (!/[<\u2028\u2029]/.test(json)) return json
+  return json
     .replace(/</g, '\\u003c')
     .replace(LINE_SEPARATORS, (c) => (c === '\u2028' ? '\\u2028' : '\\u2029'))
 }

@@ -74,6 +74,8 @@ export class SceneWalk {
   private readonly pendingWrappers = new Map<string, string[]>()
   private readonly usedVars = new Set<string>(RESERVED_LOCALS)
   private readonly usedKeys = new Set<string>(['root'])
+  /** The DOM key of the animator being rendered (null when it could not get one). */
+  private animatorKey: string | null = null
 
   constructor(
     private readonly root: SceneNode,
@@ -231,7 +233,10 @@ export class SceneWalk {
       if (ref) this.listen(v, entry.event, this.call(ref, [], ['event']), 'event')
     }
 
-    if (node.type === 'animator') appendTarget = this.renderAnimator(node, v)
+    if (node.type === 'animator') {
+      this.animatorKey = key
+      appendTarget = this.renderAnimator(node, v)
+    }
 
     if (node.type === 'container' && p.isDropZone === true) {
       const ref = parseHandlerRef(p.onDropAction)
@@ -429,9 +434,8 @@ export class SceneWalk {
     }
     if (entries.length) this.line(`${v}.__zvanimEvents = { ${entries.join(', ')} };`)
     const defaultClip = clips.find((c) => c.id === clipSet.defaultClipId)
-    const key = domKey(node.id)
-    if (defaultClip && (defaultClip.properties ?? []).some((t) => t && t.enabled !== false) && this.domEntries.some((e) => e.key === key)) {
-      this.autoplay.push(key)
+    if (defaultClip && (defaultClip.properties ?? []).some((t) => t && t.enabled !== false) && this.animatorKey !== null) {
+      this.autoplay.push(this.animatorKey)
     }
     return inner
   }

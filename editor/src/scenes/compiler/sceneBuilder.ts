@@ -40,7 +40,7 @@ function isRecord(v: unknown): v is Record<string, unknown> {
 
 /** A private, repaired copy: the caller's document is never changed. */
 function prepareRoot(stored: unknown): SceneNode {
-  const root = (isRecord(stored) ? structuredClone(stored) : {}) as SceneNode
+  const root = (isRecord(stored) ? JSON.parse(JSON.stringify(stored)) : {}) as SceneNode
   walkNodes(root, (n) => {
     if (!isRecord(n.props)) n.props = {}
     if (!Array.isArray(n.children)) n.children = []
