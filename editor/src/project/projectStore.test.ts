@@ -385,3 +385,27 @@ test('the persisted fields survive a reload; resuming a project keeps them and r
   expect(store.styles).toEqual([{ key: 'base', css: [] }])
   await store.closeProject()
 })
+
+test('overlapping index writes end with the complete index, even when an earlier write is slower', async () => {
+  const fx = memoryFixture()
+  const id = await fx.makeProjectFolder('Tale')
+  await fx.put(id, ['project.json'], '{}')
+  await fx.put(id, ['file-metas.json'], JSON.stringify({ version: 1, assets: {} }))
+  const store = useProjectStore()
+  expect(await store.openProject(id, fx.backend)).toBe(true)
+  await fx.put(id, ['assets', 'one', 'a.png'], 'A')
+  await fx.put(id, ['assets', 'two', 'b.png'], 'B')
+
+  const write = fx.backend.writeFile.bind(fx.backend)
+  let first = true
+  fx.backend.writeFile = async (path, data) => {
+    if (path[0] === 'file-metas.json' && first) {
+      first = false
+      await new Promise((r) => setTimeout(r, 30))
+    }
+    return write(path, data)
+  }
+  await Promise.all([store.readDir(['assets', 'one']), store.readDir(['assets', 'two'])])
+  const stored = JSON.parse((await fx.read(id, ['file-metas.json']))!)
+  expect(Object.values(stored.assets).map((m) => (m as { path: string }).path).sort()).toEqual(['assets/one/a.png', 'assets/two/b.png'])
+})

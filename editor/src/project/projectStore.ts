@@ -137,6 +137,23 @@ export const useProjectStore = defineStore('project', () => {
     return activeBackend.value
   }
 
+  // Root files are rewritten whole from memory. Writes of one file run one after another and each
+  // takes the content at the moment it starts, so a slow earlier write never lands last with stale data.
+  const pendingWrites = new Map<string, Promise<void>>()
+
+  function writeRootFile(path: ProjectPath, content: () => string): Promise<void> {
+    const backend = requireBackend()
+    const key = joinPath(path)
+    const previous = pendingWrites.get(key) ?? Promise.resolve()
+    const next = previous.then(() => backend.writeFile(path, content()))
+    const settled = next.catch(() => undefined)
+    pendingWrites.set(key, settled)
+    void settled.then(() => {
+      if (pendingWrites.get(key) === settled) pendingWrites.delete(key)
+    })
+    return next
+  }
+
   // --- project settings -------------------------------------------------------------------------
 
   async function loadSettings(): Promise<Settings> {
@@ -170,7 +187,7 @@ export const useProjectStore = defineStore('project', () => {
 
   async function saveSettings(settings: Settings): Promise<void> {
     settings['project.zarvokVersion'] = ZARVOK_VERSION
-    await requireBackend().writeFile(PROJECT_JSON, JSON.stringify(settings, null, 2))
+    await writeRootFile(PROJECT_JSON, () => JSON.stringify(settings, null, 2))
   }
 
   function setKey(settings: Settings, key: string, value: unknown): void {
@@ -211,7 +228,7 @@ export const useProjectStore = defineStore('project', () => {
   }
 
   async function writeFileMetas(): Promise<void> {
-    await requireBackend().writeFile(FILE_METAS_PATH, JSON.stringify(serializeFileMetas(fileMetas.value), null, 2))
+    await writeRootFile(FILE_METAS_PATH, () => JSON.stringify(serializeFileMetas(fileMetas.value), null, 2))
   }
 
   async function collectFiles(backend: ProjectBackend, path: ProjectPath, out: ProjectPath[]): Promise<void> {
@@ -487,11 +504,11 @@ export const useProjectStore = defineStore('project', () => {
   }
 
   async function writeStyles(): Promise<void> {
-    await requireBackend().writeFile(STYLES_JSON, JSON.stringify(styles.value, null, 2))
+    await writeRootFile(STYLES_JSON, () => JSON.stringify(styles.value, null, 2))
   }
 
   async function writeVariables(): Promise<void> {
-    await requireBackend().writeFile(VARIABLES_JSON, JSON.stringify(variables.value, null, 2))
+    await writeRootFile(VARIABLES_JSON, () => JSON.stringify(variables.value, null, 2))
   }
 
   function putStyle(style: StyleRecord, index?: number): void {
@@ -731,6 +748,7 @@ export const useProjectStore = defineStore('project', () => {
     removeProjectFonts()
     settingsCache = null
     settingsLoading = null
+    pendingWrites.clear()
     const backend = activeBackend.value
     if (backend) {
       try {
