@@ -133,14 +133,11 @@ function mountStatements(walk: SceneWalk, enable3d: boolean, enableSpine: boolea
 
 function unmountStatements(walk: SceneWalk, enable3d: boolean, enableSpine: boolean): string[] {
   const out = ['if (typeof this.onExit === "function") this.onExit();']
-  if (walk.subScenes.length) {
-    // Each attached sub-scene is unmounted once: its onExit runs and its own emitters and players stop.
-    out.push(
-      'for (const sub of new Set(this.attachedScenes || [])) {',
-      '\tif (typeof sub.onUnmounted === "function") sub.onUnmounted();',
-      '\telse if (typeof sub.onExit === "function") sub.onExit();',
-      '}',
-    )
+  // Each sub-scene named by the Scene Instances leaves once, however many instances show it; the
+  // scene manager releases what the sub-scenes themselves started.
+  for (const name of new Set(walk.subScenes.map((sub) => sub.name))) {
+    const sub = `window.scenes[${jsString(name)}]`
+    out.push(`if (${sub} && typeof ${sub}.onExit === "function") ${sub}.onExit();`)
   }
   const stops: string[] = []
   for (const e of walk.emitters) stops.push(`if (dom[${jsString(e.key)}] && dom[${jsString(e.key)}]._particleEngine) dom[${jsString(e.key)}]._particleEngine.stop();`)
