@@ -9,7 +9,7 @@ for bench in scripts/bench/*.sh scripts/bench/*.mjs; do
   echo "=== $bench"
   case "$bench" in
     *.sh) bash "$bench" || status=1 ;;
-    *.mjs) node --import tsx "$bench" || status=1 ;;
+    *.mjs) TSX_TSCONFIG_PATH=editor/tsconfig.json node --import tsx "$bench" || status=1 ;;
   esac
 done
 exit $status
