@@ -1,16 +1,28 @@
 import { describe, expect, test, vi } from 'vitest'
-import { MemoryBackend } from './testing/memoryBackend'
+import { memoryFixture } from '@/project/backends/testing/backendFixtures'
 import { createSceneFile, fitInstanceToContent, loadSceneFile, saveSceneFile, wouldCreateCycle } from './sceneFiles'
 import { makeNode } from './nodeDefaults'
 
 const sceneWith = (children: unknown[], rootSize: { w?: number; h?: number } = {}) =>
   JSON.stringify({ version: 1, name: 's', description: '', root: { id: '__root__', type: 'container', ...rootSize, props: {}, children } })
 
+/** A project in memory holding the given files, opened; reads and writes through the backend are recorded. */
+async function projectWith(files: Record<string, string> = {}) {
+  const fixture = memoryFixture()
+  const id = await fixture.makeProjectFolder('project')
+  for (const [path, text] of Object.entries(files)) await fixture.put(id, path.split('/'), text)
+  expect(await fixture.backend.openProject(id)).toBe(true)
+  const backend = fixture.backend
+  const reads = vi.spyOn(backend, 'readFileRaw')
+  const writes = vi.spyOn(backend, 'writeFile')
+  return { backend, reads, writes, stored: (path: string) => fixture.read(id, path.split('/')) }
+}
+
 const instance = (path: string) => ({ ...makeNode('scene'), props: { scenePath: path, varValues: {}, overflow: 'visible' } })
 
 describe('scene files through the backend', () => {
   test('create, load, edit, save and load again', async () => {
-    const backend = new MemoryBackend()
+    const { backend, stored } = await projectWith()
     await createSceneFile(backend, ['assets', 'scenes'], 'Main Menu.zvsc', 1920, 1080)
     const loaded = await loadSceneFile(backend, 'assets/scenes/Main Menu.zvsc')
     if (!loaded.ok) throw new Error(loaded.error)
@@ -19,15 +31,15 @@ describe('scene files through the backend', () => {
     await saveSceneFile(backend, 'assets/scenes/Main Menu.zvsc', loaded.document)
     const again = await loadSceneFile(backend, 'assets/scenes/Main Menu.zvsc')
     expect(again.ok && again.document.root.children[0].props.content).toBe('New text node')
-    expect(backend.files.get('assets/scenes/Main Menu.zvsc')).toContain('\n  "refImage": {\n    "path": ""\n  },')
+    expect(await stored('assets/scenes/Main Menu.zvsc')).toContain('\n  "refImage": {\n    "path": ""\n  },')
   })
 
   test('a file that does not parse is an error result and nothing is written over it', async () => {
-    const backend = new MemoryBackend({ 'assets/scenes/broken.zvsc': '{ "root": {' })
+    const { backend, writes, stored } = await projectWith({ 'assets/scenes/broken.zvsc': '{ "root": {' })
     const result = await loadSceneFile(backend, 'assets/scenes/broken.zvsc')
     expect(result.ok).toBe(false)
-    expect(backend.writes).toEqual([])
-    expect(backend.files.get('assets/scenes/broken.zvsc')).toBe('{ "root": {')
+    expect(writes).not.toHaveBeenCalled()
+    expect(await stored('assets/scenes/broken.zvsc')).toBe('{ "root": {')
     const missing = await loadSceneFile(backend, 'assets/scenes/none.zvsc')
     expect(missing).toMatchObject({ ok: false, missing: true })
   })
@@ -43,16 +55,16 @@ describe('sub-scene cycle test', () => {
   }
 
   test('embedding an ancestor is a cycle, a descendant is not, a scene into itself is one without reading', async () => {
-    const backend = new MemoryBackend(files)
+    const { backend, reads } = await projectWith(files)
     expect(await wouldCreateCycle(backend, 'scenes/A.zvsc', 'scenes/C.zvsc')).toBe(true)
     expect(await wouldCreateCycle(backend, 'scenes/C.zvsc', 'scenes/A.zvsc')).toBe(false)
-    backend.reads.length = 0
+    reads.mockClear()
     expect(await wouldCreateCycle(backend, 'scenes/A.zvsc', 'scenes/A.zvsc')).toBe(true)
-    expect(backend.reads).toEqual([])
+    expect(reads).not.toHaveBeenCalled()
   })
 
   test('missing, unreadable and already visited files count as no cycle', async () => {
-    const backend = new MemoryBackend({
+    const { backend } = await projectWith({
       ...files,
       // Two scenes that already embed each other (changed outside the editor) must not loop forever.
       'scenes/X.zvsc': sceneWith([instance('scenes/Y.zvsc'), instance('scenes/Broken.zvsc'), instance('scenes/Gone.zvsc')]),
@@ -66,7 +78,7 @@ describe('sub-scene cycle test', () => {
 
 describe('fitting Scene Instances to their content', () => {
   test('the size becomes the far edge of the visible, non-marker content, with units resolved against parents', async () => {
-    const backend = new MemoryBackend({
+    const { backend } = await projectWith({
       'sub.zvsc': sceneWith(
         [
           { id: 'a', type: 'container', x: 10, y: 10, w: 100.2, h: 50, props: {}, children: [] },
@@ -87,7 +99,7 @@ describe('fitting Scene Instances to their content', () => {
 
   test('an unreadable or empty sub-scene keeps the size and warns', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    const backend = new MemoryBackend({ 'empty.zvsc': sceneWith([]) })
+    const { backend } = await projectWith({ 'empty.zvsc': sceneWith([]) })
     const node = instance('gone.zvsc')
     expect(await fitInstanceToContent(backend, node)).toBe(false)
     node.props.scenePath = 'empty.zvsc'
