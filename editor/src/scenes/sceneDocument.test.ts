@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest'
-import { createSceneDocument, readSceneDocument, writeFreshSceneDocument, writeSceneDocument } from './sceneDocument'
+import { readSceneDocument, writeSceneDocument } from './sceneDocument'
 import type { SceneDocument, SceneNode } from './sceneTypes'
 
 const node = (over: Partial<SceneNode> & Record<string, unknown>): Record<string, unknown> => ({
@@ -140,30 +140,5 @@ describe('writing a scene file', () => {
     const { doc } = read({ name: 'S', root: { children: [node({ id: 'a', props: { css: ['color: red'] } })] } })
     const again = read(JSON.parse(writeSceneDocument(doc))).doc
     expect(again).toEqual(doc)
-  })
-
-  test('a freshly created file holds the named root at the display size and no reference image', () => {
-    const text = writeFreshSceneDocument(createSceneDocument('Intro', 1920, 1080))
-    expect(JSON.parse(text)).toEqual({
-      version: 1,
-      name: 'Intro',
-      description: '',
-      root: {
-        name: 'Intro',
-        id: '__root__',
-        type: 'container',
-        visible: true,
-        userSelect: true,
-        x: 0,
-        y: 0,
-        w: 1920,
-        h: 1080,
-        rotation: 0,
-        opacity: 1,
-        zIndex: 0,
-        props: { bgColor: 'rgba(1, 1, 1, 0)' },
-        children: [],
-      },
-    })
   })
 })

@@ -5,7 +5,6 @@ import { normaliseClipSet } from './animation/clipModel'
 
 export const DEFAULT_DISPLAY_WIDTH = 1280
 export const DEFAULT_DISPLAY_HEIGHT = 720
-export const FRESH_BACKGROUND = 'rgba(1, 1, 1, 0)'
 
 export type SceneReadResult =
   | { ok: true; document: SceneDocument; warnings: string[] }
@@ -43,35 +42,6 @@ const KNOWN_NODE_FIELDS = new Set<string>(NODE_FIELD_ORDER)
 
 function isRecord(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v)
-}
-
-/** A fresh scene document as "create file" writes it. */
-export function createSceneDocument(
-  name: string,
-  width = DEFAULT_DISPLAY_WIDTH,
-  height = DEFAULT_DISPLAY_HEIGHT,
-): Omit<SceneDocument, 'refImage'> & { refImage?: { path: string } } {
-  return {
-    version: 1,
-    name,
-    description: '',
-    root: {
-      name,
-      id: ROOT_ID,
-      type: 'container',
-      visible: true,
-      userSelect: true,
-      x: 0,
-      y: 0,
-      w: width,
-      h: height,
-      rotation: 0,
-      opacity: 1,
-      zIndex: 0,
-      props: { bgColor: FRESH_BACKGROUND },
-      children: [],
-    },
-  }
 }
 
 /** The root as the editor holds it: known fields only, each with its default. */
@@ -211,9 +181,4 @@ export function writeSceneDocument(doc: SceneDocument): string {
     root: orderedNode(doc.root, true),
   }
   return JSON.stringify(out, null, 2)
-}
-
-/** The text "create file" writes: like a save, but without the editor-only reference image. */
-export function writeFreshSceneDocument(doc: ReturnType<typeof createSceneDocument>): string {
-  return JSON.stringify({ version: doc.version, name: doc.name, description: doc.description, root: orderedNode(doc.root, true) }, null, 2)
 }

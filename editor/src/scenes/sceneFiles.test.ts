@@ -24,6 +24,28 @@ describe('scene files through the backend', () => {
   test('create, load, edit, save and load again', async () => {
     const { backend, stored } = await projectWith()
     await createSceneFile(backend, ['assets', 'scenes'], 'Main Menu.zvsc', 1920, 1080)
+    // A fresh file: the named root at the display size, and no reference image yet.
+    expect(JSON.parse((await stored('assets/scenes/Main Menu.zvsc')) ?? '')).toEqual({
+      version: 1,
+      name: 'Main Menu',
+      description: '',
+      root: {
+        name: 'Main Menu',
+        id: '__root__',
+        type: 'container',
+        visible: true,
+        userSelect: true,
+        x: 0,
+        y: 0,
+        w: 1920,
+        h: 1080,
+        rotation: 0,
+        opacity: 1,
+        zIndex: 0,
+        props: { bgColor: 'rgba(1, 1, 1, 0)' },
+        children: [],
+      },
+    })
     const loaded = await loadSceneFile(backend, 'assets/scenes/Main Menu.zvsc')
     if (!loaded.ok) throw new Error(loaded.error)
     expect(loaded.document).toMatchObject({ name: 'Main Menu', root: { name: 'Main Menu', props: { bgColor: 'rgba(1, 1, 1, 0)' } } })

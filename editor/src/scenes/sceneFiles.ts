@@ -1,15 +1,8 @@
 import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
 import type { SceneDocument, SceneNode } from './sceneTypes'
 import { referencedScenes, walkNodes, childrenOf } from './sceneTree'
-import {
-  createSceneDocument,
-  DEFAULT_DISPLAY_HEIGHT,
-  DEFAULT_DISPLAY_WIDTH,
-  readSceneDocument,
-  writeFreshSceneDocument,
-  writeSceneDocument,
-  type SceneReadResult,
-} from './sceneDocument'
+import { DEFAULT_DISPLAY_HEIGHT, DEFAULT_DISPLAY_WIDTH, readSceneDocument, writeSceneDocument, type SceneReadResult } from './sceneDocument'
+import { newSceneText } from '@/project/newFiles'
 
 // Scene files through the project's storage backend. Scene documents name files by their project
 // path text ("assets/sub scenes/Narrative.zvsc"); the backend takes lists of names.
@@ -46,7 +39,7 @@ export async function saveSceneFile(backend: ProjectBackend, path: string, doc: 
   await backend.writeFile(toProjectPath(path), writeSceneDocument(doc))
 }
 
-/** Writes a fresh scene named after the file into the folder; the display size is the project's. */
+/** Writes a fresh scene (the new-file template) named after the file; the display size is the project's. */
 export async function createSceneFile(
   backend: ProjectBackend,
   folder: ProjectPath,
@@ -54,7 +47,7 @@ export async function createSceneFile(
   width = DEFAULT_DISPLAY_WIDTH,
   height = DEFAULT_DISPLAY_HEIGHT,
 ): Promise<void> {
-  await backend.createFile(folder, fileName, writeFreshSceneDocument(createSceneDocument(baseName(fileName), width, height)))
+  await backend.createFile(folder, fileName, newSceneText(fileName, width, height))
 }
 
 async function readStoredRoot(backend: ProjectBackend, path: string): Promise<Record<string, unknown> | null> {
