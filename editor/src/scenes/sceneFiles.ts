@@ -11,12 +11,6 @@ export function toProjectPath(path: string): ProjectPath {
   return path.split('/').filter((part) => part !== '')
 }
 
-export function baseName(fileName: string): string {
-  const name = fileName.split('/').pop() ?? fileName
-  const dot = name.lastIndexOf('.')
-  return dot > 0 ? name.slice(0, dot) : name
-}
-
 export type SceneLoadResult = SceneReadResult | { ok: false; error: string; missing: true }
 
 /**
