@@ -232,9 +232,11 @@ var Doravizo = (function () {
   // ---------------------------------------------------------------------------------------------
   // Logic blocks
 
+  var CALL_HEADS = { set: /^set ?\(/, print: /^print ?\(/, log: /^log ?\(/, range: /^range ?\(/ };
+
   // The argument text of `name(` ... `)` at the start of `text`, or null when the form does not fit.
   function callArguments(text, name) {
-    var m = new RegExp('^' + name + ' ?\\(').exec(text);
+    var m = CALL_HEADS[name].exec(text);
     if (!m) return null;
     var open = m[0].length - 1;
     var close = matchParen(text, open);
