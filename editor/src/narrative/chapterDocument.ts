@@ -21,7 +21,10 @@ export interface ChapterDocument {
   [key: string]: unknown
 }
 
-export type ChapterParse = { ok: true; chapter: ChapterDocument } | { ok: false; error: string }
+/** Why a chapter could not be opened: no file, text that is not JSON, JSON that is not a chapter. */
+export type ChapterFailure = 'missing' | 'unreadable' | 'notChapter'
+
+export type ChapterParse = { ok: true; chapter: ChapterDocument } | { ok: false; error: string; reason: ChapterFailure }
 
 /** A random version-4 UUID, also where `crypto.randomUUID` is missing (pages outside a secure context). */
 export function randomUuid(): string {
@@ -44,18 +47,18 @@ const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'obj
  * the link caches are left as they are until an edit recomputes them.
  */
 export function parseChapter(text: string | null | undefined): ChapterParse {
-  if (text === null || text === undefined) return { ok: false, error: 'Chapter not found' }
+  if (text === null || text === undefined) return { ok: false, error: 'Chapter not found', reason: 'missing' }
   let data: unknown
   try {
     data = JSON.parse(text)
   } catch (err) {
-    return { ok: false, error: err instanceof Error ? err.message : String(err) }
+    return { ok: false, error: err instanceof Error ? err.message : String(err), reason: 'unreadable' }
   }
   return normaliseChapter(data)
 }
 
 export function normaliseChapter(data: unknown): ChapterParse {
-  if (!isRecord(data)) return { ok: false, error: 'Not a chapter: the file does not hold a JSON object' }
+  if (!isRecord(data)) return { ok: false, error: 'Not a chapter: the file does not hold a JSON object', reason: 'notChapter' }
   const chapter = data as ChapterDocument
   if (!Array.isArray(chapter.nodes)) chapter.nodes = []
   chapter.nodes = chapter.nodes.filter(isRecord) as ChapterNode[]

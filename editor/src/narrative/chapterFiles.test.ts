@@ -111,7 +111,7 @@ describe('chapter files in a project', () => {
       'assets/deep/er/b.ZVCP',
     ])
     expect([...(await chapterIdsElsewhere(mem.backend, ['assets', 'chapters', 'a.zvcp']))]).toEqual(['B'])
-    expect(await readChapterFile(mem.backend, ['assets', 'missing.zvcp'])).toEqual({ ok: false, error: 'Chapter not found' })
+    expect(await readChapterFile(mem.backend, ['assets', 'missing.zvcp'])).toEqual({ ok: false, error: 'Chapter not found', reason: 'missing' })
   })
 
   test.each([

@@ -15,7 +15,7 @@ export async function readChapterFile(backend: ProjectBackend, path: ProjectPath
   try {
     return parseChapter(await backend.readFileRaw(path))
   } catch (err) {
-    return { ok: false, error: err instanceof Error ? err.message : String(err) }
+    return { ok: false, error: err instanceof Error ? err.message : String(err), reason: 'unreadable' }
   }
 }
 

@@ -36,7 +36,7 @@ describe('opening and saving chapters', () => {
     const mem = memoryBackend({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello'), 'assets/chapters/bad.zvcp': '{oops' })
     const story = restart()
     await story.openChapter(mem.backend, A)
-    expect(await story.openChapter(mem.backend, ['assets', 'chapters', 'missing.zvcp'])).toEqual({ ok: false, error: 'Chapter not found' })
+    expect(await story.openChapter(mem.backend, ['assets', 'chapters', 'missing.zvcp'])).toEqual({ ok: false, error: 'Chapter not found', reason: 'missing' })
     expect((await story.openChapter(mem.backend, ['assets', 'chapters', 'bad.zvcp'])).ok).toBe(false)
     expect(story.editingChapterPath).toEqual(A)
   })

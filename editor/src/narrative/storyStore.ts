@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
 import { persistStore } from '@/frame/persistedStore'
-import type { ChapterDocument, ChapterNode } from './chapterDocument'
+import type { ChapterDocument, ChapterFailure, ChapterNode } from './chapterDocument'
 import { chapterIdsElsewhere, readChapterFile, repairChapterId, samePath, writeChapterFile, type WriteResult } from './chapterFiles'
 import {
   appendLink,
@@ -17,7 +17,7 @@ import {
 /** Reads one project setting by its dotted key (the project store's `readProjectSettings`). */
 export type ProjectSettingsReader = (key: string, defaultValue: unknown) => Promise<unknown>
 
-export type OpenChapterResult = { ok: true; kept: boolean } | { ok: false; error: string }
+export type OpenChapterResult = { ok: true; kept: boolean } | { ok: false; error: string; reason: ChapterFailure }
 
 /** The story state fields written through to local storage; play state stays out. */
 export const PERSISTED_STORY_FIELDS = [
