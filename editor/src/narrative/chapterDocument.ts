@@ -1,4 +1,4 @@
-import defaultChapterText from '../../../file-defaults/chapter.zvcp?raw'
+import { addedChapterText, newChapterText } from '@/project/newFiles'
 
 export interface ChapterNode {
   id: string
@@ -79,21 +79,19 @@ export function newNode(id: string, x: number, y: number, content = ''): Chapter
   return { id, x, y, brokenLinks: [], content, connections: [] }
 }
 
-/** The default chapter template, named after the new file and given a fresh id. */
-export function chapterFromTemplate(name: string, templateText: string = defaultChapterText): ChapterDocument {
-  const parsed = parseChapter(templateText)
-  const chapter = parsed.ok ? parsed.chapter : { name: '', description: '', nodes: [newNode('start', 0, 0)], id: '', tags: [] }
-  chapter.name = name
-  chapter.id = randomUuid()
-  return chapter
+// New chapters are made by the project store's file texts, so that a chapter created from the file
+// manager and one built here are the same document.
+
+/** A chapter made from the chapter template for a new file: named after it, with a fresh id. */
+export function chapterFromTemplate(fileName: string): ChapterDocument {
+  const parsed = parseChapter(newChapterText(fileName))
+  if (!parsed.ok) throw new Error(`The chapter template is not a chapter: ${parsed.error}`)
+  return parsed.chapter
 }
 
 /** The chapter that "add chapter" writes: id and name both the chapter's name, one empty start node. */
 export function namedChapter(name: string): ChapterDocument {
-  return {
-    id: name,
-    name,
-    nodes: [{ id: 'start', x: 80, y: 120, isStartNode: true, content: '', brokenLinks: [] }],
-    tags: [],
-  }
+  const parsed = parseChapter(addedChapterText(name))
+  if (!parsed.ok) throw new Error(parsed.error)
+  return parsed.chapter
 }

@@ -1,7 +1,7 @@
-import { describe, expect, test, vi } from 'vitest'
+import { describe, expect, test } from 'vitest'
 import { chapterFromTemplate, newNode, parseChapter, serialiseChapter } from './chapterDocument'
-import { addChapter, chapterIdsElsewhere, createChapterFile, listChapterFiles, readChapterFile, repairChapterId } from './chapterFiles'
-import { memoryBackend } from './testSupport/memoryBackend'
+import { chapterIdsElsewhere, listChapterFiles, readChapterFile, repairChapterId } from './chapterFiles'
+import { projectWith } from './testSupport/chapterProject'
 
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/
 
@@ -41,8 +41,8 @@ describe('reading and writing chapter text', () => {
   })
 
   test('the chapter template is named after the new file and gets a fresh id', () => {
-    const a = chapterFromTemplate('intro')
-    const b = chapterFromTemplate('intro')
+    const a = chapterFromTemplate('intro.zvcp')
+    const b = chapterFromTemplate('intro.zvcp')
     expect(Object.keys(a)).toEqual(['name', 'description', 'nodes', 'id', 'tags'])
     expect(a).toMatchObject({
       name: 'intro',
@@ -56,49 +56,8 @@ describe('reading and writing chapter text', () => {
 })
 
 describe('chapter files in a project', () => {
-  test('createChapterFile writes the template under the file\'s base name and never replaces a file', async () => {
-    const mem = memoryBackend()
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
-    const chapter = await createChapterFile(mem.backend, ['assets', 'chapters', 'intro.zvcp'])
-    expect(chapter?.name).toBe('intro')
-    const stored = JSON.parse(mem.files.get('assets/chapters/intro.zvcp')!)
-    expect(stored).toEqual(chapter)
-    expect(mem.files.get('assets/chapters/intro.zvcp')).toContain('\n  "name": "intro",\n')
-    expect(await createChapterFile(mem.backend, ['assets', 'chapters', 'intro.zvcp'])).toBeNull()
-    expect(errors).toHaveBeenCalledWith('createChapterFile failed:', 'assets/chapters/intro.zvcp already exists')
-    errors.mockRestore()
-  })
-
-  test('addChapter writes "<name>.zvcp" with id and name set to the name and one empty start node', async () => {
-    const mem = memoryBackend()
-    expect(await addChapter(mem.backend, 'Act One')).toEqual(['assets', 'chapters', 'Act One.zvcp'])
-    expect(JSON.parse(mem.files.get('assets/chapters/Act One.zvcp')!)).toEqual({
-      id: 'Act One',
-      name: 'Act One',
-      nodes: [{ id: 'start', x: 80, y: 120, isStartNode: true, content: '', brokenLinks: [] }],
-      tags: [],
-    })
-    expect(await addChapter(mem.backend, 'side', ['assets', 'extra'])).toEqual(['assets', 'extra', 'side.zvcp'])
-  })
-
-  test.each(['', '  ', '..', '../../escape', 'a/b', 'a\\b', 'tab\there'])('addChapter refuses the name %j', async (name) => {
-    const mem = memoryBackend()
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
-    expect(await addChapter(mem.backend, name)).toBeNull()
-    expect(mem.writes).toEqual([])
-    errors.mockRestore()
-  })
-
-  test('addChapter never replaces an existing chapter', async () => {
-    const mem = memoryBackend({ 'assets/chapters/intro.zvcp': '{"precious":true}' })
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
-    expect(await addChapter(mem.backend, 'intro')).toBeNull()
-    expect(mem.files.get('assets/chapters/intro.zvcp')).toBe('{"precious":true}')
-    errors.mockRestore()
-  })
-
   test('chapter files are found in every folder below "assets"', async () => {
-    const mem = memoryBackend({
+    const mem = await projectWith({
       'assets/chapters/a.zvcp': '{"id":"A","nodes":[]}',
       'assets/deep/er/b.ZVCP': '{"id":"B","nodes":[]}',
       'assets/chapters/c.zvcp': 'not json',

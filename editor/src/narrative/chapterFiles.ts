@@ -1,8 +1,7 @@
 import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
-import { chapterFromTemplate, namedChapter, parseChapter, randomUuid, serialiseChapter, type ChapterDocument, type ChapterParse } from './chapterDocument'
+import { parseChapter, randomUuid, serialiseChapter, type ChapterDocument, type ChapterParse } from './chapterDocument'
 
 export const CHAPTER_EXTENSION = '.zvcp'
-export const CHAPTERS_FOLDER: ProjectPath = ['assets', 'chapters']
 
 export type WriteResult = { ok: true } | { ok: false; error: string }
 
@@ -71,55 +70,4 @@ export function repairChapterId(chapter: ChapterDocument, idsElsewhere: Readonly
   while (idsElsewhere.has(fresh)) fresh = randomUuid()
   chapter.id = fresh
   return true
-}
-
-/** File names typed by authors name one file in the folder; nothing that could reach another folder. */
-export function isSafeFileName(name: string): boolean {
-  return (
-    name.trim() !== '' &&
-    name !== '.' &&
-    name !== '..' &&
-    !/[/\\]/.test(name) &&
-    // eslint-disable-next-line no-control-regex
-    !/[\u0000-\u001f\u007f]/.test(name)
-  )
-}
-
-const baseName = (fileName: string) => fileName.replace(/\.[^.]*$/, '')
-
-/**
- * Writes a new chapter at `path` from the chapter template: named after the file, with a fresh id.
- * An existing file is never replaced. Returns the chapter written, or null.
- */
-export async function createChapterFile(backend: ProjectBackend, path: ProjectPath, templateText?: string): Promise<ChapterDocument | null> {
-  const fileName = path[path.length - 1] ?? ''
-  if (!isSafeFileName(fileName)) {
-    console.error('createChapterFile failed:', `unusable file name "${fileName}"`)
-    return null
-  }
-  if (await backend.fileExists(path)) {
-    console.error('createChapterFile failed:', `${path.join('/')} already exists`)
-    return null
-  }
-  const chapter = chapterFromTemplate(baseName(fileName), templateText)
-  const written = await writeChapterFile(backend, path, chapter)
-  return written.ok ? chapter : null
-}
-
-/**
- * Writes "<name>.zvcp" into the folder holding a chapter whose id and name are the name, with one empty
- * start node. No index entry is added. An existing file is never replaced. Returns the path, or null.
- */
-export async function addChapter(backend: ProjectBackend, name: string, folder: ProjectPath = CHAPTERS_FOLDER): Promise<ProjectPath | null> {
-  if (!isSafeFileName(name)) {
-    console.error('addChapter failed:', `unusable chapter name "${name}"`)
-    return null
-  }
-  const path = [...folder, `${name}${CHAPTER_EXTENSION}`]
-  if (await backend.fileExists(path)) {
-    console.error('addChapter failed:', `${path.join('/')} already exists`)
-    return null
-  }
-  const written = await writeChapterFile(backend, path, namedChapter(name))
-  return written.ok ? path : null
 }

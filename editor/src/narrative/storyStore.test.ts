@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, test } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { useStoryStore } from './storyStore'
-import { memoryBackend } from './testSupport/memoryBackend'
+import { projectWith } from './testSupport/chapterProject'
 
 const chapterText = (id: string, content: string, name = 'Chapter') =>
   JSON.stringify({ name, description: '', nodes: [{ id: 'start', x: 0, y: 0, isStartNode: true, content, brokenLinks: [] }], id, tags: [] }, null, 2)
@@ -22,10 +22,10 @@ beforeEach(() => {
 
 describe('opening and saving chapters', () => {
   test('a chapter read from disk becomes the one edited, clean, with no node open', async () => {
-    const mem = memoryBackend({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello') })
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello') })
     const story = restart()
     story.editingNodeId = 'leftover'
-    expect(await story.openChapter(mem.backend, A)).toEqual({ ok: true, kept: false })
+    expect(await story.openChapter(A, mem.backend)).toEqual({ ok: true, kept: false })
     expect(story.editingChapter?.nodes[0].content).toBe('Hello')
     expect(story.editingChapterPath).toEqual(A)
     expect(story.editingNode).toBeNull()
@@ -33,18 +33,18 @@ describe('opening and saving chapters', () => {
   })
 
   test('an unreadable chapter is reported and the held chapter stays', async () => {
-    const mem = memoryBackend({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello'), 'assets/chapters/bad.zvcp': '{oops' })
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello'), 'assets/chapters/bad.zvcp': '{oops' })
     const story = restart()
-    await story.openChapter(mem.backend, A)
-    expect(await story.openChapter(mem.backend, ['assets', 'chapters', 'missing.zvcp'])).toEqual({ ok: false, error: 'Chapter not found', reason: 'missing' })
-    expect((await story.openChapter(mem.backend, ['assets', 'chapters', 'bad.zvcp'])).ok).toBe(false)
+    await story.openChapter(A, mem.backend)
+    expect(await story.openChapter(['assets', 'chapters', 'missing.zvcp'], mem.backend)).toEqual({ ok: false, error: 'Chapter not found', reason: 'missing' })
+    expect((await story.openChapter(['assets', 'chapters', 'bad.zvcp'], mem.backend)).ok).toBe(false)
     expect(story.editingChapterPath).toEqual(A)
   })
 
   test('saving writes two-space JSON and clears the dirty flag; a failed save keeps it', async () => {
-    const mem = memoryBackend({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello') })
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello') })
     const story = restart()
-    await story.openChapter(mem.backend, A)
+    await story.openChapter(A, mem.backend)
     story.editingChapter!.nodes[0].content = 'Changed'
     story.markDirty()
     mem.failWritesWith('disk full')
@@ -53,79 +53,79 @@ describe('opening and saving chapters', () => {
     mem.failWritesWith(null)
     expect(await story.saveChapter(mem.backend)).toEqual({ ok: true })
     expect(story.chapterIsDirty).toBe(false)
-    expect(mem.files.get('assets/chapters/a.zvcp')).toBe(chapterText('id-a', 'Changed'))
+    expect((await mem.read('assets/chapters/a.zvcp'))!).toBe(chapterText('id-a', 'Changed'))
   })
 })
 
 describe('which chapter is held', () => {
   test('two files sharing an empty id are never mixed up: each shows and saves its own nodes', async () => {
-    const mem = memoryBackend({
+    const mem = await projectWith({
       'assets/chapters/a.zvcp': chapterText('', 'Text of A'),
       'assets/chapters/b.zvcp': chapterText('', 'Text of B'),
     })
     const story = restart()
-    await story.openChapter(mem.backend, A)
+    await story.openChapter(A, mem.backend)
     story.editingChapter!.nodes[0].content = 'Edited A'
     story.markDirty()
-    expect(await story.openChapter(mem.backend, B)).toEqual({ ok: true, kept: false })
+    expect(await story.openChapter(B, mem.backend)).toEqual({ ok: true, kept: false })
     expect(story.editingChapter!.nodes[0].content).toBe('Text of B')
     await story.saveChapter(mem.backend)
-    expect(JSON.parse(mem.files.get('assets/chapters/b.zvcp')!).nodes[0].content).toBe('Text of B')
-    expect(JSON.parse(mem.files.get('assets/chapters/a.zvcp')!).nodes[0].content).toBe('Text of A')
+    expect(JSON.parse((await mem.read('assets/chapters/b.zvcp'))!).nodes[0].content).toBe('Text of B')
+    expect(JSON.parse((await mem.read('assets/chapters/a.zvcp'))!).nodes[0].content).toBe('Text of A')
   })
 
   test('a duplicated file (same id as its original) gets a fresh id and is not taken for the original', async () => {
-    const mem = memoryBackend({
+    const mem = await projectWith({
       'assets/chapters/a.zvcp': chapterText('same', 'Original'),
       'assets/chapters/b.zvcp': chapterText('same', 'Copy'),
     })
     const story = restart()
-    await story.openChapter(mem.backend, B)
+    await story.openChapter(B, mem.backend)
     const copyId = story.editingChapter!.id
     expect(copyId).not.toBe('same')
-    expect(await story.openChapter(mem.backend, A)).toEqual({ ok: true, kept: false })
+    expect(await story.openChapter(A, mem.backend)).toEqual({ ok: true, kept: false })
     expect(story.editingChapter!.nodes[0].content).toBe('Original')
     expect(story.editingChapter!.id).not.toBe(copyId)
   })
 
   test('a chapter with a unique id keeps it', async () => {
-    const mem = memoryBackend({ 'assets/chapters/a.zvcp': chapterText('unique', 'x'), 'assets/chapters/b.zvcp': chapterText('other', 'y') })
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('unique', 'x'), 'assets/chapters/b.zvcp': chapterText('other', 'y') })
     const story = restart()
-    await story.openChapter(mem.backend, A)
+    await story.openChapter(A, mem.backend)
     expect(story.editingChapter!.id).toBe('unique')
   })
 
   test('unsaved edits survive a restart, also for a chapter whose id had to be repaired', async () => {
-    const mem = memoryBackend({ 'assets/chapters/a.zvcp': chapterText('', 'On disk') })
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('', 'On disk') })
     const before = restart()
-    await before.openChapter(mem.backend, A)
+    await before.openChapter(A, mem.backend)
     before.editingChapter!.nodes[0].content = 'Unsaved edit'
     before.editingNodeId = 'start'
     before.markDirty()
 
     const after = restart()
     expect(after.chapterIsDirty).toBe(true)
-    expect(await after.openChapter(mem.backend, A)).toEqual({ ok: true, kept: true })
+    expect(await after.openChapter(A, mem.backend)).toEqual({ ok: true, kept: true })
     expect(after.editingChapter!.nodes[0].content).toBe('Unsaved edit')
     expect(after.editingNode?.content).toBe('Unsaved edit')
     after.editingNode!.content = 'Typed after restart'
     expect(after.editingChapter!.nodes[0].content).toBe('Typed after restart')
 
     await after.saveChapter(mem.backend)
-    const saved = JSON.parse(mem.files.get('assets/chapters/a.zvcp')!)
+    const saved = JSON.parse((await mem.read('assets/chapters/a.zvcp'))!)
     expect(saved.id).toBe(after.editingChapter!.id)
     expect(saved.id).not.toBe('')
     const third = restart()
-    expect(await third.openChapter(mem.backend, A)).toEqual({ ok: true, kept: true })
+    expect(await third.openChapter(A, mem.backend)).toEqual({ ok: true, kept: true })
   })
 
   test('another chapter saved under the held path replaces the held one', async () => {
-    const mem = memoryBackend({ 'assets/chapters/a.zvcp': chapterText('first', 'First') })
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('first', 'First') })
     const story = restart()
-    await story.openChapter(mem.backend, A)
+    await story.openChapter(A, mem.backend)
     story.editingChapter!.nodes[0].content = 'Edited'
-    mem.files.set('assets/chapters/a.zvcp', chapterText('second', 'Replaced on disk'))
-    expect(await story.openChapter(mem.backend, A)).toEqual({ ok: true, kept: false })
+    await mem.write('assets/chapters/a.zvcp', chapterText('second', 'Replaced on disk'))
+    expect(await story.openChapter(A, mem.backend)).toEqual({ ok: true, kept: false })
     expect(story.editingChapter!.nodes[0].content).toBe('Replaced on disk')
   })
 
@@ -139,7 +139,7 @@ describe('which chapter is held', () => {
 
 describe('editing operations', () => {
   const setup = async () => {
-    const mem = memoryBackend({
+    const mem = await projectWith({
       'assets/chapters/a.zvcp': JSON.stringify({
         name: 'A',
         nodes: [
@@ -150,7 +150,7 @@ describe('editing operations', () => {
       }),
     })
     const story = restart()
-    await story.openChapter(mem.backend, A)
+    await story.openChapter(A, mem.backend)
     story.updateAllConnections()
     return story
   }

@@ -1,7 +1,8 @@
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
+import { computed, ref, watch } from 'vue'
 import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
 import { persistStore } from '@/frame/persistedStore'
+import { useProjectStore } from '@/project/projectStore'
 import type { ChapterDocument, ChapterFailure, ChapterNode } from './chapterDocument'
 import { chapterIdsElsewhere, readChapterFile, repairChapterId, samePath, writeChapterFile, type WriteResult } from './chapterFiles'
 import {
@@ -37,6 +38,7 @@ const useStoryState = defineStore('story', () => {
   const editingNodeId = ref<string | null>(null)
   const chapterIsDirty = ref(false)
 
+  const project = useProjectStore()
   let readSetting: ProjectSettingsReader | null = null
 
   const editingNode = computed<ChapterNode | null>({
@@ -46,8 +48,18 @@ const useStoryState = defineStore('story', () => {
     },
   })
 
+  /** Replaces where project settings are read from (the open project's settings by default). */
   function connectProjectSettings(reader: ProjectSettingsReader | null) {
     readSetting = reader
+  }
+
+  function settingsReader(): ProjectSettingsReader | null {
+    if (readSetting) return readSetting
+    return project.activeBackend ? (key, def) => project.readProjectSettings(key, def) : null
+  }
+
+  function backendOrNothing(given?: ProjectBackend): ProjectBackend | null {
+    return given ?? project.activeBackend ?? null
   }
 
   /**
@@ -64,7 +76,9 @@ const useStoryState = defineStore('story', () => {
    * Reads the chapter at `path` and makes it the one being edited, unless it is the chapter already
    * held, whose unsaved changes are then kept. Nothing changes when the file cannot be read.
    */
-  async function openChapter(backend: ProjectBackend, path: ProjectPath): Promise<OpenChapterResult> {
+  async function openChapter(path: ProjectPath, given?: ProjectBackend): Promise<OpenChapterResult> {
+    const backend = backendOrNothing(given)
+    if (!backend) return { ok: false, error: 'No project is open', reason: 'missing' }
     const parsed = await readChapterFile(backend, path)
     if (!parsed.ok) return parsed
     const chapter = parsed.chapter
@@ -82,10 +96,12 @@ const useStoryState = defineStore('story', () => {
     return { ok: true, kept: false }
   }
 
-  async function saveChapter(backend: ProjectBackend): Promise<WriteResult> {
+  async function saveChapter(given?: ProjectBackend): Promise<WriteResult> {
     const chapter = editingChapter.value
     const path = editingChapterPath.value
+    const backend = backendOrNothing(given)
     if (!chapter || !path) return { ok: false, error: 'No chapter is open' }
+    if (!backend) return { ok: false, error: 'No project is open' }
     const result = await writeChapterFile(backend, path, chapter)
     if (result.ok) {
       chapterIsDirty.value = false
@@ -121,9 +137,10 @@ const useStoryState = defineStore('story', () => {
   async function addLinkToNode(nodeId: string, targetId: string): Promise<boolean> {
     if (!findNode(editingChapter.value, nodeId)) return false
     let form: unknown = 'link'
-    if (readSetting) {
+    const reader = settingsReader()
+    if (reader) {
       try {
-        form = await readSetting('story.autoLinkType', 'link')
+        form = await reader('story.autoLinkType', 'link')
       } catch (err) {
         console.warn('story.autoLinkType could not be read:', err)
       }
@@ -141,6 +158,14 @@ const useStoryState = defineStore('story', () => {
   function closeProject() {
     editingNodeId.value = null
   }
+
+  watch(
+    () => project.activeBackend,
+    (now, before) => {
+      if (before && !now) closeProject()
+    },
+    { flush: 'sync' },
+  )
 
   return {
     editingChapter,
