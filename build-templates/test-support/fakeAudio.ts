@@ -1,4 +1,4 @@
-import source from '../managers/audioManager.js?raw'
+import source from '../audioManager.js?raw'
 import { evaluateClassicScript } from '../../editor/src/narrative/classicScript'
 
 // A small stand-in for the browser's audio graph: enough to observe connections, gain automation,

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
-import { FakeAudio, fakeAudioGame, type FakeGain } from '../test-support/fakeAudio'
+import { FakeAudio, fakeAudioGame, type FakeGain } from './test-support/fakeAudio'
 
 const entry = (key: string, folder = 'music') => ({
   name: `${key}.ogg`,
