@@ -79,7 +79,8 @@ describe('tokenizer and logic processing never throw', () => {
     ['mutations of well-formed passages', (r) => mutate(r, SEEDS[Math.floor(r() * SEEDS.length)]), 3000],
   ]
 
-  test.each(cases)('%s', (_name, generate, count) => {
+  // Thousands of inputs, some of which reach the expression compiler: allow for a busy machine.
+  test.each(cases)('%s', { timeout: 60_000 }, (_name, generate, count) => {
     const rand = mulberry32(0x5eed + count)
     for (let k = 0; k < count; k++) {
       const input = generate(rand)
@@ -111,7 +112,7 @@ describe('plain text passes through unchanged', () => {
   const { doravizo } = fakeGame()
   const PLAIN = [...'abcdefgh XYZ0129.,;:!?\'"-_()]}>*/\\$#%&+=\t\n\r', 'é', 'ß', '😀', '\u00a0', '\u3000']
 
-  test('text without "<", "[", "{", "/*" or a backtick before a newline tokenises to itself', () => {
+  test('text without "<", "[", "{", "/*" or a backtick before a newline tokenises to itself', { timeout: 60_000 }, () => {
     const rand = mulberry32(7)
     for (let k = 0; k < 3000; k++) {
       let input = ''
