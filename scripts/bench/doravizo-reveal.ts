@@ -1,6 +1,7 @@
 // Revealing a 20,000-character node at the fastest speed (0 ms per character) in Chromium: time per
-// character and frames dropped, against a bare typewriter in the same page and run (one character
-// appended per task, nothing else), which is the floor for any character-by-character reveal.
+// character and frames dropped, against a bare typewriter in the same page and run that appends one
+// character per task to a single text node and does nothing else. (Doravizo places whitespace at
+// once, without a task of its own, so it needs fewer tasks than the typewriter for the same text.)
 import fs from 'node:fs'
 import path from 'node:path'
 import { launchChromium, repoRoot } from '../../tests/e2e/support/browser'
@@ -51,22 +52,38 @@ fs.writeFileSync(
   channel.port1.onmessage = function () { var f = queue.shift(); if (f) f(); };
   function nextTask() { return new Promise(function (r) { queue.push(r); channel.port2.postMessage(null); }); }
 
-  var baseline = await measure(async function () {
-    box.textContent = '';
-    var node = document.createTextNode('');
-    box.appendChild(node);
-    for (var i = 0; i < text.length; i++) {
-      node.appendData(text[i]);
-      await nextTask();
-    }
-  });
+  function typewriter() {
+    return measure(async function () {
+      box.textContent = '';
+      var node = document.createTextNode('');
+      box.appendChild(node);
+      for (var i = 0; i < text.length; i++) {
+        node.appendData(text[i]);
+        await nextTask();
+      }
+    });
+  }
 
   Doravizo.Init(box, { speed: 0 });
-  var reveal = await measure(async function () {
-    var ctrl = await Doravizo.StartRevealChapter({ nodes: [{ id: 'n', isStartNode: true, content: text }] });
-    await ctrl.promise;
-  });
-  return { baseline: baseline, doravizo: reveal, complete: box.textContent === text };
+  var complete = true;
+  function reveal() {
+    return measure(async function () {
+      var ctrl = await Doravizo.StartRevealChapter({ nodes: [{ id: 'n', isStartNode: true, content: text }] });
+      await ctrl.promise;
+      complete = complete && box.textContent === text;
+    });
+  }
+
+  // Alternate the two, three runs each, and keep each side's median run.
+  var baselines = [], reveals = [];
+  for (var round = 0; round < 3; round++) {
+    baselines.push(await typewriter());
+    reveals.push(await reveal());
+  }
+  function median(runs) {
+    return runs.slice().sort(function (a, b) { return a.ms - b.ms; })[1];
+  }
+  return { baseline: median(baselines), doravizo: median(reveals), complete: complete };
 }
 `,
 )
@@ -89,7 +106,7 @@ async function main() {
     const line = (label: string, r: Run) =>
       `${label}: ${(r.ms / 1000).toFixed(2)} s, ${((r.ms * 1000) / r.chars).toFixed(1)} µs per character, ` +
       `${r.frames} frames painted, ${r.longFrames} frames dropped`
-    console.log(`node of ${CHARACTERS} characters at speed 0, text complete: ${results.complete}`)
+    console.log(`node of ${CHARACTERS} characters at speed 0 (median of 3 runs each), text complete: ${results.complete}`)
     console.log(line('Doravizo reveal', results.doravizo))
     console.log(line('baseline typewriter', results.baseline))
     console.log(`ratio (Doravizo / baseline, time per character): ${(results.doravizo.ms / results.baseline.ms).toFixed(2)}x`)
