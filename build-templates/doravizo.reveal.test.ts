@@ -226,6 +226,25 @@ describe('clicks, skipping and waiting', () => {
   })
 })
 
+describe('the speed option', () => {
+  test.each([
+    ['not a number', 'fast', 30],
+    ['negative', -5, 30],
+    ['numeric text', '12', 12],
+    ['zero, which is honoured', 0, 0],
+  ])('a speed that is %s gives %i ms per character', async (_what, speed, expected) => {
+    const s = stage({ speed: speed as number })
+    const times: number[] = []
+    s.doravizo.Register('OnTextCharPlace', (e) => {
+      if (e.char) times.push(Date.now())
+    })
+    const ctrl = await s.start({ start: 'abc' })
+    await advance(200) // at speed 0 the characters follow one another without timers
+    await ctrl.promise
+    expect(times.slice(1).map((t, k) => t - times[k])).toEqual([expected, expected])
+  })
+})
+
 describe('characters, links and jumps', () => {
   test('a character action halts the reveal until a script unpauses it; clicks do nothing meanwhile', async () => {
     const s = stage({ speed: 0 })
