@@ -1,21 +1,16 @@
 #!/usr/bin/env bash
-# Runs every benchmark under scripts/bench/ in name order. Each prints its own figures and a ratio
-# against a baseline measured in the same run. The exit status is non-zero when any failed to run.
+# Runs every benchmark under scripts/bench/: shell scripts with bash, .mjs and .ts files with node
+# (TypeScript imports allowed). Each prints its own figures and the ratio to a baseline measured in
+# the same run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-failed=()
-for bench in scripts/bench/*; do
-  [ -f "$bench" ] || continue
+status=0
+shopt -s nullglob
+for bench in scripts/bench/*.sh scripts/bench/*.mjs scripts/bench/*.ts; do
+  echo "=== $bench"
   case "$bench" in
-    *.mjs | *.js) runner=(node "$bench") ;;
-    *.ts) runner=(npx tsx "$bench") ;;
-    *.sh) runner=(bash "$bench") ;;
-    *) [ -x "$bench" ] && runner=("$bench") || continue ;;
+    *.sh) bash "$bench" || status=1 ;;
+    *.mjs | *.ts) TSX_TSCONFIG_PATH=editor/tsconfig.json node --import tsx "$bench" || status=1 ;;
   esac
-  echo "=== $(basename "$bench")"
-  if ! "${runner[@]}"; then failed+=("$(basename "$bench")"); fi
 done
-if [ ${#failed[@]} -gt 0 ]; then
-  echo "FAILED: ${failed[*]}"
-  exit 1
-fi
+exit $status
