@@ -6,3 +6,5 @@ declare const SaveManager: any
 declare const Assets: any
 declare const Application: any
 declare const Logger: any
+declare const Doravizo: any
+declare const AudioManager: any

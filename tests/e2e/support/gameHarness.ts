@@ -26,6 +26,8 @@ export interface GameSpec {
   /** Further files by path inside the game folder (assets). */
   files?: Record<string, string | Uint8Array>
   projectName?: string
+  /** Writes and loads doravizo.js, as the build does with the narrative module on. */
+  narrative?: boolean
   width?: number
   height?: number
   background?: string
@@ -59,7 +61,7 @@ export function assembleGame(spec: GameSpec): string {
     ASSET_MANIFEST: JSON.stringify(spec.manifest ?? [], null, 2),
     APP_VERSION: '1.0.0',
     ZARVOK_VERSION: '0.8.5',
-    ...moduleTokens({ narrative: false, threeD: false, spine: false }),
+    ...moduleTokens({ narrative: spec.narrative ?? false, threeD: false, spine: false }),
     FONTS: '',
     CUSTOM_STYLES: '',
     DEFAULT_VARIABLES: JSON.stringify(spec.variables ?? {}, null, 2),
@@ -68,7 +70,7 @@ export function assembleGame(spec: GameSpec): string {
   }
 
   for (const t of RUNTIME_TEMPLATES) {
-    if (t.module) continue // narrative, 3D and Spine are off in these games
+    if (t.module && !(t.module === 'narrative' && spec.narrative)) continue // 3D and Spine are off in these games
     const source = path.join(templatesDir, t.template)
     if (!fs.existsSync(source)) continue // runtime parts not written yet; the page does without them
     const text = fs.readFileSync(source, 'utf8')
