@@ -6,3 +6,6 @@ declare const SaveManager: any
 declare const Assets: any
 declare const Application: any
 declare const Logger: any
+declare const InputManager: any
+declare const DragDropManager: any
+declare const ParticleEngine: any
