@@ -1,7 +1,54 @@
+// Scenes built by the scene compiler that use the input, drag-and-drop and particle runtime.
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium } from '../support/browser'
-import { fixtureScenes, mountedScenes, openGame, serveGame, type RunningGame } from '../support/gameHarness'
+import { mountedScenes, openGame, serveGame, type RunningGame } from '../support/gameHarness'
+import { sceneBuilder } from '@/scenes/compiler/sceneBuilder'
+import { makeNode } from '@/scenes/nodeDefaults'
+import type { SceneNode } from '@/scenes/sceneTypes'
+
+function node(type: string, id: string, props: Record<string, unknown>, over: Partial<SceneNode>): SceneNode {
+  const n = makeNode(type as never)
+  return { ...n, id, name: id, props: { ...n.props, ...props }, ...over }
+}
+
+function scene(children: SceneNode[], props: Record<string, unknown>): { root: SceneNode } {
+  return { root: { ...makeNode('container'), id: '__root__', name: 'Scene', props, children } }
+}
+
+// A key to drag, a door that takes keys, a chest that takes coins and gems, red sparks, and key
+// handlers registered on entry and removed on exit.
+const workshop = scene(
+  [
+    node('container', 'door', { isDropZone: true, acceptGroups: 'key', onDropAction: 'placeItem("door", 2)' }, { x: 600, y: 100, w: 300, h: 300 }),
+    node('container', 'chest', { isDropZone: true, acceptGroups: 'coin, gem', onDropAction: 'placeItem("chest")' }, { x: 950, y: 100, w: 250, h: 250 }),
+    node('image', 'key', { src: 'assets/images/Key.svg', draggable: true, dragGroup: 'key' }, { x: 100, y: 100, w: 120, h: 120, referenceable: true }),
+    node(
+      'particles',
+      'sparks',
+      { prewarm: true, emissionRate: 60, sizeStart: 24, sizeEnd: 12, opacityEnd: 0.5, colorStart: '#ff0000', colorEnd: '#f00' },
+      { x: 100, y: 400, w: 300, h: 200 },
+    ),
+  ],
+  {
+    bgColor: '#222034',
+    script: [
+      'onEnter() {',
+      '  this.onSpace = (e) => trace("space " + e.code);',
+      '  this.onLetterA = (e) => trace("a " + e.code);',
+      '  InputManager.Register("KeyDown", "Space", this.onSpace);',
+      '  InputManager.Register("KeyDown", "KeyA", this.onLetterA);',
+      '},',
+      'onExit() {',
+      '  InputManager.Unregister("KeyDown", "Space", this.onSpace);',
+      '  InputManager.Unregister("KeyDown", "KeyA", this.onLetterA);',
+      '},',
+      'placeItem(...args) { trace("drop " + JSON.stringify(args)); },',
+    ].join('\n'),
+  },
+)
+
+const yard = scene([], { bgColor: '#008751' })
 
 let browser: Browser
 let game: RunningGame
@@ -10,8 +57,9 @@ const KEY_IMAGE = `<svg xmlns="http://www.w3.org/2000/svg" width="120" height="1
 
 beforeAll(async () => {
   browser = await launchChromium()
+  const compiled = [sceneBuilder(workshop, { sceneName: 'workshop' }), sceneBuilder(yard, { sceneName: 'yard' })]
   game = await serveGame({
-    scenes: fixtureScenes('workshop', 'yard'),
+    scenes: Object.fromEntries(compiled.map((c) => [c.sceneName, c.script])),
     startScene: 'workshop',
     files: { 'assets/images/key.svg': KEY_IMAGE },
   })
@@ -22,7 +70,7 @@ afterAll(async () => {
 })
 
 const takeTrace = (page: Page) =>
-  page.evaluate(() => (window as unknown as { __trace: string[] }).__trace.splice(0).filter((t) => !t.endsWith('.enter') && !t.endsWith('.exit')))
+  page.evaluate(() => (window as unknown as { __trace: string[] }).__trace.splice(0))
 
 async function openWorkshop() {
   const opened = await openGame(browser, game)
