@@ -8,3 +8,6 @@ declare const Application: any
 declare const Logger: any
 declare const Doravizo: any
 declare const AudioManager: any
+declare const InputManager: any
+declare const DragDropManager: any
+declare const ParticleEngine: any

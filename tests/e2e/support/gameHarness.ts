@@ -116,45 +116,64 @@ export interface GamePage {
 
 /**
  * Opens a served game in a fresh context. `window.trace(name)` collects the fixture scenes' hook
- * calls in `window.__trace`; the particle engine module is replaced by a recorder that keeps the
- * engines that were created and not yet stopped in `window.__liveEngines`.
+ * calls in `window.__trace`. The game runs the real particle engine, observed: `window.__liveEngines`
+ * holds the engines created and not yet stopped, `window.__stopCalls` counts stop() calls, and
+ * `window.__pendingFrames()` tells how many animation-frame callbacks are waiting to run.
  */
 export async function openGame(browser: Browser, game: RunningGame): Promise<GamePage> {
   const { context, page, errors } = await newPage(browser)
   const consoleLines: { type: string; text: string }[] = []
   page.on('console', (m) => consoleLines.push({ type: m.type(), text: m.text() }))
-  await page.addInitScript(() => {
-    const w = window as unknown as { __trace: string[]; trace: (e: string) => void }
-    w.__trace = []
-    w.trace = (e) => w.__trace.push(e)
-  })
-  await page.route('**/managers/particleEngine.js', (route) =>
-    route.fulfill({ contentType: 'text/javascript', body: RECORDING_PARTICLE_ENGINE }),
-  )
+  await page.addInitScript(OBSERVERS)
   await page.goto(game.url)
   return { page, errors, consoleLines, close: () => context.close() }
 }
 
-const RECORDING_PARTICLE_ENGINE = `
-window.__liveEngines = [];
-window.__stopCalls = 0;
-window.ParticleEngine = class {
-  constructor(ctx, config) {
-    this.config = config;
-    this.stopped = false;
-    window.__liveEngines.push(this);
-  }
-  stop() {
-    window.__stopCalls++;
-    this.stopped = true;
-    window.__liveEngines = window.__liveEngines.filter((e) => e !== this);
-  }
-  start() {}
-  pause() {}
-  resume() {}
-  burst() {}
-};
-`
+// Runs before any page script. The particle module publishes its class as window.ParticleEngine;
+// the setter below hands the scenes a subclass that notes each engine's life.
+const OBSERVERS = `(() => {
+  const w = window;
+  w.__trace = [];
+  w.trace = (e) => w.__trace.push(e);
+
+  w.__liveEngines = [];
+  w.__stopCalls = 0;
+  let engineClass;
+  Object.defineProperty(w, 'ParticleEngine', {
+    configurable: true,
+    get: () => engineClass,
+    set: (Real) => {
+      engineClass = class extends Real {
+        constructor(ctx, config) {
+          super(ctx, config);
+          w.__liveEngines.push(this);
+        }
+        stop() {
+          w.__stopCalls++;
+          w.__liveEngines = w.__liveEngines.filter((e) => e !== this);
+          return super.stop();
+        }
+      };
+    },
+  });
+
+  const pending = new Set();
+  const request = w.requestAnimationFrame.bind(w);
+  const cancel = w.cancelAnimationFrame.bind(w);
+  w.requestAnimationFrame = (fn) => {
+    const id = request((t) => {
+      pending.delete(id);
+      fn(t);
+    });
+    pending.add(id);
+    return id;
+  };
+  w.cancelAnimationFrame = (id) => {
+    pending.delete(id);
+    cancel(id);
+  };
+  w.__pendingFrames = () => pending.size;
+})();`
 
 /** The class names of the scene roots mounted in the scene container. */
 export function mountedScenes(page: Page): Promise<string[]> {
