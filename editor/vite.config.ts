@@ -27,7 +27,7 @@ export default defineConfig({
   },
   test: {
     root: repoRoot,
-    include: ['editor/src/**/*.test.ts', 'build-templates/**/*.test.ts', 'bin/**/*.test.ts'],
+    include: ['editor/src/**/*.test.ts', 'build-templates/**/*.test.ts', 'bin/**/*.test.ts', 'project-templates/source/**/*.test.ts'],
     environment: 'node',
   },
 })

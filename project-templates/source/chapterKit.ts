@@ -19,9 +19,9 @@ export function chapterFile(templateId: string, name: string, description: strin
     name,
     description,
     nodes: passages.map((p) => {
-      const node = newNode(p.id, p.x, p.y, p.lines.join('\n'))
+      const { id, x, y, ...rest } = newNode(p.id, p.x, p.y, p.lines.join('\n'))
       // The start flag sits after the position, as in the editor's own new-project chapters.
-      return p.start ? { id: node.id, x: node.x, y: node.y, isStartNode: true, ...node } : node
+      return p.start ? { id, x, y, isStartNode: true, ...rest } : { id, x, y, ...rest }
     }),
     id: stableUuid(`${templateId}:chapter:${name}`),
     tags: [],

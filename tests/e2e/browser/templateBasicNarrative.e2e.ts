@@ -11,7 +11,6 @@ import { serveTemplateGame } from '../support/templateGame'
 let browser: Browser
 let game: RunningGame
 let played: GamePage
-const missingFiles: string[] = []
 
 const text = (page: Page) => page.locator('.scene-story_text').innerText()
 const visibleOptions = (page: Page) =>
@@ -19,6 +18,14 @@ const visibleOptions = (page: Page) =>
     Array.from(document.querySelectorAll('.scene-options > button'))
       .filter((b) => !b.classList.contains('zv-hidden'))
       .map((b) => (b as HTMLElement).innerText.trim()),
+  )
+
+/** Files the game asked for and did not get (the browser's own icon request aside). */
+const failedFiles = (page: Page) =>
+  page.evaluate(() =>
+    (performance.getEntriesByType('resource') as (PerformanceResourceTiming & { responseStatus: number })[])
+      .filter((e) => e.responseStatus >= 400 && !e.name.endsWith('/favicon.ico'))
+      .map((e) => e.name),
   )
 
 /** Clicks the text box (skip, then continue) until the condition holds. */
@@ -35,9 +42,6 @@ beforeAll(async () => {
   browser = await launchChromium()
   game = await serveTemplateGame(path.join(repoRoot, 'project-templates/basic_narrative'))
   played = await openGame(browser, game)
-  played.page.on('response', (r) => {
-    if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) missingFiles.push(r.url())
-  })
 })
 
 afterAll(async () => {
@@ -97,7 +101,7 @@ describe('Basic Narrative', () => {
     await clickUntil(page, async () => (await visibleOptions(page)).length > 0, 'the choices after the auto link')
     expect(await page.evaluate(() => Store.Get('wait_time'))).toBe(4.5)
     expect(played.errors).toEqual([])
-    expect(missingFiles).toEqual([])
+    expect(await failedFiles(page)).toEqual([])
     expect(played.consoleLines.filter((l) => l.type === 'error' && !l.text.startsWith('Failed to load resource'))).toEqual([])
   })
 })
