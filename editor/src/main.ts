@@ -3,16 +3,11 @@ import { createPinia } from 'pinia'
 import App from './App.vue'
 import './frame/theme/palette.css'
 import './frame/theme/base.css'
-import { i18n, restoreLanguage } from './frame/catalogue'
-import { applyTheme } from './frame/theme/theme'
-import { readSetting } from './frame/settings/settingDefaults'
-import { installTooltips } from './frame/widgets/tooltip/tooltip'
-
-restoreLanguage()
-installTooltips()
-applyTheme(readSetting('theme'))
+import { i18n } from './frame/catalogue'
+import { startEditor } from './frame/startup'
 
 const app = createApp(App)
-app.use(createPinia())
+const pinia = createPinia()
+app.use(pinia)
 app.use(i18n)
-app.mount('#app')
+void startEditor(app, pinia, '#app')
