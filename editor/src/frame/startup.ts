@@ -29,8 +29,9 @@ export async function registerPreviewWorker(): Promise<void> {
   const url = new URL(PREVIEW_WORKER, document.baseURI)
   try {
     // Until the preview subsystem ships its worker the file is absent; registering it would only fail.
+    // A page server that answers every unknown path with the page itself counts as absent too.
     const probe = await fetch(url, { method: 'HEAD', cache: 'no-store' })
-    if (!probe.ok) {
+    if (!probe.ok || !/javascript/i.test(probe.headers.get('content-type') ?? '')) {
       console.info(`${PREVIEW_WORKER} is not served; game previews in the browser are off`)
       return
     }

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import { initialRect, resizeRect, restoreUnderPointer, snapZoneAt, clampDragTop, rectForMode } from './windowGeometry'
+import { fitInto, initialRect, resizeRect, restoreUnderPointer, snapZoneAt, clampDragTop, rectForMode } from './windowGeometry'
 
 const viewport = { w: 1280, h: 800 }
 
@@ -9,6 +9,12 @@ describe('movable window geometry', () => {
     expect(initialRect('cascade', undefined, 0, viewport, 0)).toEqual({ x: 30, y: 30, w: 400, h: 300 })
     expect(initialRect('right', { w: 600, h: 400 }, 0, viewport, 240)).toEqual({ x: 660, y: 70, w: 600, h: 440 })
     expect(initialRect('centred', { w: 680, h: 320 }, 0, viewport, 0)).toEqual({ x: 300, y: 70, w: 680, h: 680 })
+  })
+
+  test('an opening window is shrunk to end inside the area, but not below the minimum size', () => {
+    const area = { x: 0, y: 40, w: 1280, h: 520 }
+    expect(fitInto({ x: 70, y: 110, w: 600, h: 480 }, area)).toEqual({ x: 70, y: 110, w: 600, h: 442 })
+    expect(fitInto({ x: 1250, y: 500, w: 600, h: 480 }, area)).toEqual({ x: 1250, y: 500, w: 100, h: 80 })
   })
 
   test.each([

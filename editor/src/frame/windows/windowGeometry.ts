@@ -116,3 +116,9 @@ export function resizeRect(start: Rect, handle: ResizeHandle, dx: number, dy: nu
   }
   return { x, y, w, h }
 }
+
+/** An opening window shrunk, where it can be, so that it ends 8 pixels inside the area. */
+export function fitInto(rect: Rect, area: Rect, min: Size = MIN_WINDOW_SIZE): Rect {
+  const room = { w: area.x + area.w - 8 - rect.x, h: area.y + area.h - 8 - rect.y }
+  return { ...rect, w: Math.max(min.w, Math.min(rect.w, room.w)), h: Math.max(min.h, Math.min(rect.h, room.h)) }
+}

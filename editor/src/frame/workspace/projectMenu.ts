@@ -41,7 +41,7 @@ export function projectMenuItems(a: ProjectMenuActions): MenuItem[] {
       ],
     },
     { label: t('menu.export'), icon: 'export', children: [{ label: t('menu.exportProject'), action: a.exportProject }] },
-    { label: t('menu.projectSettings'), icon: 'sliders', dividerBefore: true, action: () => a.openTool('projectSettings') },
+    { label: t('menu.projectSettings'), icon: 'settings', dividerBefore: true, action: () => a.openTool('projectSettings') },
     { label: t('menu.preferences'), icon: 'sliders', action: () => a.openTool('preferences') },
     { label: t('menu.build'), icon: 'box', action: () => a.openTool('buildManager') },
     {

@@ -33,7 +33,7 @@ const FILE_KINDS: Record<string, WindowKind> = {
 const TOOL_KINDS: Record<ToolWindow, WindowKind> = {
   styleEditor: { size: { w: 500, h: 400 }, placement: 'cascade', icon: 'palette', asksBeforeClose: false },
   preferences: { size: { w: 620, h: 400 }, placement: 'cascade', icon: 'sliders', asksBeforeClose: false },
-  projectSettings: { size: { w: 580, h: 480 }, placement: 'cascade', icon: 'sliders', asksBeforeClose: true },
+  projectSettings: { size: { w: 580, h: 480 }, placement: 'cascade', icon: 'settings', asksBeforeClose: true },
   buildManager: { size: { w: 680, h: 320 }, placement: 'centred', icon: 'box', asksBeforeClose: false },
   fontManager: { size: { w: 520, h: 400 }, placement: 'cascade', icon: 'type', asksBeforeClose: false },
   variablesManager: { size: { w: 600, h: 400 }, placement: 'cascade', icon: 'braces', asksBeforeClose: false },
