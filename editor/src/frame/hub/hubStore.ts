@@ -81,6 +81,13 @@ export const useHubStore = defineStore('hub', () => {
     }
   }
 
+  /** Each showing of the hub starts on "Templates" and lets its first listing pick "My Projects". */
+  function beginShowing(): void {
+    listedOnce = false
+    tab.value = 'templates'
+    search.value = ''
+  }
+
   async function refresh(): Promise<void> {
     loading.value = true
     try {
@@ -175,7 +182,7 @@ export const useHubStore = defineStore('hub', () => {
   }
 
   /** Imports a ".zarvok" archive as a new project and opens it. Null on success, else the reason to show. */
-  async function importArchive(file: { name: string; arrayBuffer(): Promise<ArrayBuffer> }): Promise<string | null> {
+  async function importArchive(file: { name: string; arrayBuffer(): Promise<ArrayBuffer> }, backend?: ProjectBackend): Promise<string | null> {
     const bytes = new Uint8Array(await file.arrayBuffer())
     const check = await checkProjectArchive(file.name, bytes)
     if (!check.ok) {
@@ -186,7 +193,7 @@ export const useHubStore = defineStore('hub', () => {
     const name = uniqueProjectName(check.name, projects.value.filter((p) => p.source !== 'device').map((p) => p.id))
     versionControlRequested.value = false
     try {
-      const created = await project.createProjectFromZip(name, bytes)
+      const created = await project.createProjectFromZip(name, bytes, backend)
       if (!created) return isDesktop() ? null : t('hub.importFailed.failed')
     } catch (err) {
       console.error('Import failed:', err)
@@ -203,6 +210,7 @@ export const useHubStore = defineStore('hub', () => {
     search,
     filtered,
     takenNames,
+    beginShowing,
     refresh,
     iconOf,
     open,

@@ -51,7 +51,7 @@ export const ICONS = {
   user: '<circle cx="12" cy="8.5" r="3.5"/><path d="M5 20c0-3.6 3.1-6 7-6s7 2.4 7 6"/>',
   chapter: '<circle cx="6" cy="6.5" r="2"/><circle cx="18" cy="6.5" r="2"/><circle cx="12" cy="17.5" r="2"/><path d="M8 6.5h8M7 8.3l3.9 7.4M17 8.3l-3.9 7.4"/>',
   panelBottom: '<rect x="3.5" y="4.5" width="17" height="15" rx="1.5"/><path d="M3.5 14.5h17"/>',
-  timeline: '<path d="M4 7h16M4 12h16M4 17h16"/><circle cx="9" cy="7" r="1.6" fill="currentColor"/><circle cx="15" cy="12" r="1.6" fill="currentColor"/><circle cx="7" cy="17" r="1.6" fill="currentColor"/>',
+  timeline: '<path d="M3.5 17.5h17M7.5 15v5M16.5 15v5"/><path d="M7.5 5.5l3 3-3 3-3-3z"/><path d="M16.5 5.5l3 3-3 3-3-3z"/>',
   box: '<path d="M12 3.5l8 4.5v8l-8 4.5-8-4.5V8z"/><path d="M4 8l8 4.5L20 8M12 12.5V21M8 5.8l8 4.4"/>',
   logOut: '<path d="M10 19.5H6a1.5 1.5 0 0 1-1.5-1.5V6A1.5 1.5 0 0 1 6 4.5h4M15 8l4 4-4 4M19 12H9.5"/>',
   sparkles: '<path d="M10 4l1.6 4.4L16 10l-4.4 1.6L10 16l-1.6-4.4L4 10l4.4-1.6z"/><path d="M17.5 14.5l.8 2.2 2.2.8-2.2.8-.8 2.2-.8-2.2-2.2-.8 2.2-.8z"/>',
