@@ -1,6 +1,7 @@
 import { watch, type App } from 'vue'
 import type { Pinia } from 'pinia'
 import { persistProjectStore, useProjectStore } from '@/project/projectStore'
+import { useStoryStore } from '@/narrative/storyStore'
 import { restoreLanguage } from './catalogue'
 import { persistEditorStore, useEditorStore } from './editorStore'
 import { useAppSettingsStore } from './settings/appSettingsStore'
@@ -46,6 +47,8 @@ export async function startEditor(app: App, pinia: Pinia, mountTo: string): Prom
   const project = useProjectStore(pinia)
   persistProjectStore(project)
   persistEditorStore(useEditorStore(pinia))
+  // The story state mirrors itself ("story") from its first use, and forgets the edited node when the project closes.
+  useStoryStore(pinia)
   restoreLanguage()
   installTooltips()
   focusWithoutScrolling()
