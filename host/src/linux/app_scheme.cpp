@@ -85,34 +85,63 @@ std::string queryParameter(const char* query, const char* name) {
 struct PendingWrite {
   Application* app;
   WebKitURISchemeRequest* request;
+  GInputStream* body;
   std::string path;
-  GOutputStream* sink;
+  std::string bytes;
+  std::size_t filled = 0;
 };
 
+void finishWrite(Application& app, WebKitURISchemeRequest* request, std::string path, std::string bytes) {
+  const auto cors = corsHeaders(app);
+  g_object_ref(request);
+  app.bridge->writeBytes(std::move(path), std::move(bytes), [request, cors](Status status) {
+    if (status) respondText(request, 204, "", cors);
+    else respondText(request, statusFor(status.error()), status.error().message, cors);
+    g_object_unref(request);
+  });
+}
+
+// The body arrives as a stream of unannounced length. Reading it 8 KiB at a time (as a splice
+// would) costs ten times the copying, so each read asks for several megabytes.
+constexpr std::size_t kBodyReadSize = 4 * 1024 * 1024;
+
+void readMoreBody(PendingWrite* pending);
+
 void onBodyRead(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<PendingWrite> pending(static_cast<PendingWrite*>(data));
+  auto* pending = static_cast<PendingWrite*>(data);
   GError* error = nullptr;
-  const gssize spliced = g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error);
-  const auto cors = corsHeaders(*pending->app);
-  if (spliced < 0) {
-    respondText(pending->request, 500, std::string("cannot read the request body: ") + error->message, cors);
+  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+  if (read > 0) {
+    pending->filled += static_cast<std::size_t>(read);
+    return readMoreBody(pending);
+  }
+  std::unique_ptr<PendingWrite> done(pending);
+  g_input_stream_close(done->body, nullptr, nullptr);
+  g_object_unref(done->body);
+  if (read < 0) {
+    respondText(done->request, 400, std::string("cannot read the request body: ") + error->message,
+                corsHeaders(*done->app));
     g_error_free(error);
   } else {
-    GBytes* body = g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(pending->sink));
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(body, &size));
-    std::string bytes(data ? data : "", size);
-    g_bytes_unref(body);
-    WebKitURISchemeRequest* request = pending->request;
-    g_object_ref(request);
-    pending->app->bridge->writeBytes(pending->path, std::move(bytes), [request, cors](Status status) {
-      if (status) respondText(request, 204, "", cors);
-      else respondText(request, statusFor(status.error()), status.error().message, cors);
-      g_object_unref(request);
-    });
+    done->bytes.resize(done->filled);
+    finishWrite(*done->app, done->request, std::move(done->path), std::move(done->bytes));
   }
-  g_object_unref(pending->sink);
-  g_object_unref(pending->request);
+  g_object_unref(done->request);
+}
+
+void readMoreBody(PendingWrite* pending) {
+  if (pending->bytes.size() - pending->filled < kBodyReadSize) {
+    pending->bytes.resize(std::max(pending->bytes.size() * 2, pending->filled + kBodyReadSize));
+  }
+  g_input_stream_read_async(pending->body, pending->bytes.data() + pending->filled,
+                            pending->bytes.size() - pending->filled, G_PRIORITY_DEFAULT, nullptr, onBodyRead, pending);
+}
+
+void readBodyAndWrite(Application& app, WebKitURISchemeRequest* request, std::string path) {
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return finishWrite(app, request, std::move(path), std::string());  // an empty body comes as none
+  g_object_ref(request);
+  readMoreBody(new PendingWrite{&app, request, body, std::move(path), std::string(), 0});
 }
 
 void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* query) {
@@ -135,26 +164,7 @@ void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* q
     });
     return;
   }
-  if (method == "POST") {
-    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-    if (!body) {  // an empty body arrives as none at all
-      g_object_ref(request);
-      app.bridge->writeBytes(path, std::string(), [request, cors](Status status) {
-        if (status) respondText(request, 204, "", cors);
-        else respondText(request, statusFor(status.error()), status.error().message, cors);
-        g_object_unref(request);
-      });
-      return;
-    }
-    auto* pending = new PendingWrite{&app, request, path, g_memory_output_stream_new_resizable()};
-    g_object_ref(request);
-    g_output_stream_splice_async(pending->sink, body,
-                                 static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                                       G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                                 G_PRIORITY_DEFAULT, nullptr, onBodyRead, pending);
-    g_object_unref(body);
-    return;
-  }
+  if (method == "POST") return readBodyAndWrite(app, request, path);
   respondText(request, 405, "", cors);
 }
 

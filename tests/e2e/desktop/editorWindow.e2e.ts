@@ -121,7 +121,12 @@ describe('the game preview', () => {
   test('serves the built game on a loopback port, shown in its own window without the bridge', async () => {
     const game = path.join(host.home, 'preview-game')
     fs.mkdirSync(path.join(game, 'assets/scenes'), { recursive: true })
-    fs.writeFileSync(path.join(game, 'index.html'), '<!doctype html><title>Preview game</title><h1>Playing</h1>')
+    // Games start their music on load, with nobody clicking first.
+    fs.writeFileSync(
+      path.join(game, 'index.html'),
+      `<!doctype html><title>Preview game</title><h1>Playing</h1>
+       <script>const audio = new AudioContext(); audio.resume(); window.audioState = () => audio.state</script>`,
+    )
     fs.writeFileSync(path.join(game, 'assets/scenes/intro.js'), 'window.scene = 1')
 
     const port = (await invoke('start_game_preview', { gameDir: game })) as number
@@ -140,6 +145,7 @@ describe('the game preview', () => {
     await host.session.switchToWindow(previewHandle)
     try {
       expect(await host.session.title()).toBe('Preview game')
+      await waitFor(async () => (await host.session.execute(`return window.audioState()`)) === 'running', 'sound to play')
       expect(await host.session.execute(`return typeof window.zarvokHost`)).toBe('undefined')
       // Even a request the page cannot read the answer of must not write files for it.
       const target = path.join(host.home, 'written-by-preview.txt')

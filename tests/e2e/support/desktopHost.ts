@@ -73,7 +73,8 @@ export async function startDesktopHost(options: { args?: string[]; home?: string
     home,
     openedUrls: () => (fs.existsSync(recorded) ? fs.readFileSync(recorded, 'utf8').split('\n').filter(Boolean) : []),
     async stop({ keepHome = false } = {}) {
-      await session.delete().catch(() => {})
+      // Deleting the session closes the host; a host that hangs must not hang the test run.
+      await Promise.race([session.delete().catch(() => {}), new Promise((r) => setTimeout(r, 10_000))])
       await driver.stop()
       if (!keepHome) fs.rmSync(home, { recursive: true, force: true })
     },

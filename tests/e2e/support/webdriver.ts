@@ -53,6 +53,10 @@ export class WebDriver {
     const log: string[] = []
     child.stdout!.on('data', (d) => log.push(String(d)))
     child.stderr!.on('data', (d) => log.push(String(d)))
+    // Never outlive the test run, whatever ends it.
+    const kill = () => child.kill('SIGKILL')
+    process.once('exit', kill)
+    child.once('exit', () => process.off('exit', kill))
     const driver = new WebDriver(`http://127.0.0.1:${port}`, child, log)
     for (let i = 0; i < 200; i++) {
       try {
@@ -61,7 +65,7 @@ export class WebDriver {
       } catch {
         // not listening yet
       }
-      if (child.exitCode !== null) break
+      if (child.exitCode !== null || child.signalCode !== null) break
       await new Promise((r) => setTimeout(r, 50))
     }
     child.kill()
@@ -74,10 +78,13 @@ export class WebDriver {
   }
 
   async stop(): Promise<void> {
-    if (this.process.exitCode !== null) return
+    // A process ended by a signal has a signalCode and no exitCode.
+    if (this.process.exitCode !== null || this.process.signalCode !== null) return
     const exited = new Promise((r) => this.process.once('exit', r))
     this.process.kill('SIGTERM')
+    const forced = setTimeout(() => this.process.kill('SIGKILL'), 5000)
     await exited
+    clearTimeout(forced)
   }
 }
 
