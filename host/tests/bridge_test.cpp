@@ -128,6 +128,22 @@ TEST_F(BridgeTest, PreviewCommandsStartAndStopTheServer) {
   EXPECT_EQ(call("stop_game_preview").value(), nullptr);
 }
 
+TEST(BridgeLifetime, EndingTheApplicationFreesThePreviewPort) {
+  TempFolder home;
+  home.write("game/index.html", "hello");
+  FakePlatform platform;
+  std::optional<int> port;
+  {
+    Bridge bridge(platform, BridgeConfig{{home.path()}, home.path(), 2, {}});
+    bridge.invoke("start_game_preview", {{"gameDir", (home / "game").string()}},
+                  [&](bool ok, std::string payload) { port = ok ? std::stoi(payload) : -1; });
+    ASSERT_TRUE(platform.drainUntil([&] { return port.has_value(); }));
+    ASSERT_GT(*port, 0);
+    ASSERT_TRUE(testing::accepts(static_cast<std::uint16_t>(*port)));
+  }
+  EXPECT_FALSE(testing::accepts(static_cast<std::uint16_t>(*port)));
+}
+
 TEST_F(BridgeTest, BytesTravelUnchangedAndUnderTheSamePermissions) {
   std::string bytes;
   for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>(i * 7));

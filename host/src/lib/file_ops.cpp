@@ -41,7 +41,12 @@ std::string temporaryName(const fs::path& target) {
   std::mt19937 generator(seed ^ (counter++ * 2654435761u) ^ static_cast<unsigned>(::getpid()));
   char suffix[9];
   std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(generator()));
-  return "." + target.filename().string() + "." + suffix + ".zarvok-tmp";
+  std::string name = ".";
+  name += target.filename().string();
+  name += '.';
+  name += suffix;
+  name += ".zarvok-tmp";
+  return name;
 }
 
 bool writeAll(int fd, std::string_view bytes) {

@@ -94,7 +94,6 @@ WebKitWebContext* createContext(const Application& app) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   if (app.options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
   }
@@ -120,7 +119,7 @@ int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
     std::fprintf(stderr, "zarvok: cannot open a display; the desktop editor needs one (try `make serve` for a browser)\n");
     return 1;
   }
-  g_set_prgname("zarvok");
+  g_set_prgname(kBundleIdentifier);
   g_set_application_name(kProductName);
 
   Application app;
