@@ -23,7 +23,13 @@ constexpr std::string_view kTemplate = R"js((() => {
     platform: PLATFORM,
     version: VERSION,
     invoke(command, args) {
-      return post({ command: String(command), args: args === undefined ? {} : args }).then(
+      let sent;
+      try {
+        sent = post({ command: String(command), args: args === undefined ? {} : args });
+      } catch (reason) {
+        return Promise.reject(asError(reason)); // arguments that cannot be sent
+      }
+      return sent.then(
         (reply) => (reply === undefined || reply === null ? null : parse(reply)),
         (reason) => { throw asError(reason); },
       );

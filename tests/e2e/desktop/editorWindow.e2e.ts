@@ -196,11 +196,19 @@ describe('links', () => {
     await session.releaseActions()
     await waitFor(() => host.openedUrls().includes('mailto:team@example.org'), 'the mail link')
 
+    // Revealing a file opens its folder in the file browser (here: the recorder).
+    fs.writeFileSync(path.join(host.home, 'reveal-me.txt'), 'x')
+    await invoke('opener.revealItemInDir', { path: path.join(host.home, 'reveal-me.txt') })
+    await waitFor(() => host.openedUrls().length === before + 3, 'the folder to be shown')
+    const shownFolder = host.openedUrls()[before + 2].replace(/^file:\/\//, '')
+    expect(shownFolder).toBe(host.home)
+    await expect(invoke('opener.revealItemInDir', { path: '/etc/hostname' })).rejects.toThrow('path not allowed')
+
     await session.click(await addLink('local', 'file:///etc/hostname'))
     await modifiedClick('\uE00A', await addLink('alt', 'https://example.org/alt')) // Alt
     await session.releaseActions()
     await new Promise((r) => setTimeout(r, 1000))
-    expect(host.openedUrls().slice(before)).toEqual(['https://example.org/docs', 'mailto:team@example.org'])
+    expect(host.openedUrls().slice(before)).toEqual(['https://example.org/docs', 'mailto:team@example.org', expect.stringContaining(host.home)])
     expect(await session.url()).toBe('app://localhost/index.html')
     expect(await session.windowHandles()).toHaveLength(1)
   })
