@@ -37,12 +37,13 @@ export interface SplashEntry {
 }
 
 /**
- * project.json with every setting the settings window shows, at its default unless given. No `id`
- * or `created`: a project made from the template gets its own.
+ * project.json with every setting the settings window shows, at its default unless given. `id` is
+ * empty and there is no `created`: a project made from the template gets its own.
  */
 export function projectSettings(name: string, overrides: Record<string, unknown>): Record<string, unknown> {
   const settings: Record<string, unknown> = {
     name,
+    id: '',
     'project.icon': '',
     'project.author': '',
     'project.version': '1.0.0',
