@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest'
 import fs from 'node:fs'
+import JSZip from 'jszip'
 import path from 'node:path'
 import { sceneBuilder } from '@/scenes/compiler/sceneBuilder'
 import { sceneRuntimeName, subSceneName } from '@/scenes/compiler/names'
@@ -75,6 +76,16 @@ describe.each(IDS)('the %s template', (id) => {
     for (const [rel, data] of expected) {
       const stored = fs.readFileSync(path.join(project.dir, rel))
       expect(stored.equals(Buffer.from(typeof data === 'string' ? Buffer.from(data, 'utf8') : data)), rel).toBe(true)
+    }
+  })
+
+  test('its archive, served to the hub, holds the same files', async () => {
+    const zip = await JSZip.loadAsync(fs.readFileSync(path.join(templatesDir, '..', 'static', 'templates', `${id}.zip`)))
+    const entries = Object.values(zip.files).filter((e) => !e.dir)
+    expect(entries.map((e) => e.name).sort()).toEqual(project.files)
+    for (const entry of entries) {
+      const stored = fs.readFileSync(path.join(project.dir, entry.name))
+      expect(Buffer.from(await entry.async('uint8array')).equals(stored), entry.name).toBe(true)
     }
   })
 
