@@ -38,3 +38,14 @@ test('font files are grouped by folder with their weights sorted numerically and
 test('installed families are the files recorded family names, unique', () => {
   expect(installedFontFamilies([meta('a/X-400.ttf', 'X-400'), meta('b/X-400.ttf'), meta('a/Y.woff', 'Custom'), meta('a/z.txt')])).toEqual(['X-400', 'Custom'])
 })
+
+test('the built-in family list covers every category and filters by name and category', async () => {
+  const { loadWebFontCatalogue, filterWebFonts, WEB_FONT_CATEGORIES } = await import('./webFontCatalogue')
+  const all = await loadWebFontCatalogue()
+  expect(all.length).toBeGreaterThan(1500)
+  for (const c of WEB_FONT_CATEGORIES) expect(all.some((f) => f.category === c)).toBe(true)
+  const mono = filterWebFonts(all, 'MONO', 'monospace')
+  expect(mono.length).toBeGreaterThan(0)
+  expect(mono.every((f) => f.category === 'monospace' && f.family.toLowerCase().includes('mono'))).toBe(true)
+  expect(filterWebFonts(all, 'zzzz-no-such', 'all')).toEqual([])
+})

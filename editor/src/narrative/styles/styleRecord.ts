@@ -19,6 +19,8 @@ export interface StyleRecord {
   css: string[]
   groups?: StyleGroup[]
   animations?: StyleAnimation[]
+  /** fields written by other tools, kept when styles.json is rewritten */
+  [extra: string]: unknown
 }
 
 /** The two styles of a new project. */
@@ -69,7 +71,7 @@ export function stylesFromJson(raw: unknown): StyleRecord[] {
     }
     // Keys the editor does not know are kept so a rewrite of styles.json loses nothing.
     const known = new Set(['key', 'description', 'font', 'css', 'groups', 'animations'])
-    for (const [k, v] of Object.entries(src)) if (!known.has(k)) (style as unknown as Record<string, unknown>)[k] = v
+    for (const [k, v] of Object.entries(src)) if (!known.has(k)) style[k] = v
     out.push(style)
   }
   return out
