@@ -1,7 +1,6 @@
 import { describe, expect, test } from 'vitest'
 import {
   characterFromJson,
-  characterKeyFromBaseName,
   characterMetaIsStale,
   characterToText,
   freshCharacter,
@@ -95,15 +94,6 @@ describe('identifiers', () => {
     ['abcdefghijklmnopqrstuvwxyz', 'abcdefghijklmnopqrst'],
   ])('typing %j as a key gives %j', (input, out) => {
     expect(normaliseCharacterKey(input)).toBe(out)
-  })
-
-  test.each([
-    ['Old Man!', 'old_man'],
-    ['Hero!', 'hero'],
-    ['Two  Spaces', 'two__spaces'],
-    ['snake_case', 'snake_case'],
-  ])('a new file named %j gets the key %j', (base, key) => {
-    expect(characterKeyFromBaseName(base)).toBe(key)
   })
 
   test('tags are trimmed, lower-cased and whitespace runs joined', () => {

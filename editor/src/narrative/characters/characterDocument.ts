@@ -191,11 +191,6 @@ export function normaliseCharacterKey(input: string): string {
     .slice(0, CHARACTER_KEY_MAX_LENGTH)
 }
 
-/** The key a new character file gets from its base name ("Old Man!" gives "old_man"). */
-export function characterKeyFromBaseName(baseName: string): string {
-  return baseName.replace(/[^\w\s]/g, ' ').trim().toLowerCase().replace(/ /g, '_')
-}
-
 /** Tags as node tags are: trimmed, lower case, whitespace runs as "_". */
 export function normaliseTag(input: string): string {
   return input.trim().toLowerCase().replace(/\s+/g, '_')

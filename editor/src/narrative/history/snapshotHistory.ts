@@ -2,7 +2,7 @@
 // 500 ms later (each further change restarts the wait); it is kept only when it differs from the
 // entry at the cursor, and keeping it drops the redo side. At most 100 entries.
 
-import { HISTORY_LIMIT } from './commandHistory'
+import { HISTORY_LIMIT } from '@/project/commandHistory'
 
 export const SNAPSHOT_DELAY_MS = 500
 
