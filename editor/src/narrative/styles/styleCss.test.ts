@@ -72,6 +72,12 @@ describe('style CSS', () => {
     expect(stylesToCss([])).toBe('')
   })
 
+  test('the list is taken as styles.json holds it: stray entries and values are skipped', () => {
+    expect(stylesToCss([null, 'x', { css: ['color: red'] }, { key: 'b', css: ['font-weight: bold', 7], groups: 'no' }])).toBe(
+      '.style-b { display: inline-block; font-weight: bold; }',
+    )
+  })
+
   test('a card shows the base look under the style, each declaration split at its first colon', () => {
     const base: StyleRecord = { key: 'base', font: 'Mulish-400', css: ['color: #fff', 'font-size: 20px'] }
     expect(inlineStyleOf({ key: 'link', css: ['color: #f50057', 'background: url(a:b)', 'broken'] }, base)).toEqual({

@@ -2,7 +2,7 @@
 // editor's previews. The reveal engine gives every style tag's text the class "style-" + tag name;
 // the base style is set on the game area "#app" so that it reaches all text.
 
-import type { StyleRecord } from './styleRecord'
+import { stylesFromJson, type StyleRecord } from './styleRecord'
 
 export interface StyleCssOptions {
   /** Replaces the style's own selector (previews apply a style to their own element). */
@@ -49,9 +49,12 @@ export function styleToCss(style: StyleRecord, options: StyleCssOptions = {}): s
   return rules.join('\n')
 }
 
-/** The CSS of every style, in list order, separated by blank lines (styles with no rules add nothing). */
-export function stylesToCss(styles: readonly StyleRecord[]): string {
-  return styles
+/**
+ * The CSS of every style, in list order, separated by blank lines (styles with no rules add nothing).
+ * Takes the list as styles.json holds it: entries that are not style records are left out.
+ */
+export function stylesToCss(styles: readonly unknown[]): string {
+  return stylesFromJson(styles)
     .map((s) => styleToCss(s))
     .filter((css) => css !== '')
     .join('\n\n')
