@@ -32,5 +32,6 @@ describe('catalogue texts of characters, styles, fonts and variables', () => {
     expect(t('variableManager.form.objectPlaceholder')).toBe('Enter JSON object, e.g. {"name": "John", "age": 30}')
     expect(t('charactersManager.newVariantProperty', { name: 'happy' })).toBe('New Property for "happy"')
     expect(t('fontsManager.noMatch', { query: 'zz' })).toBe('No fonts match "zz"')
+    expect(t('stylesManager.form.keyHintExample', { key: 'strong' })).toBe('<strong>text</strong>')
   })
 })
