@@ -121,7 +121,7 @@ describe('variables manager', () => {
       inventory: ['key', 'map'],
       stats: { hp: 3 },
     }
-    expect(await call(page, (h) => h.readText('variables.json'))).toBe(JSON.stringify(written, null, 2))
+    await expect.poll(() => call(page, (h) => h.readText('variables.json'))).toBe(JSON.stringify(written, null, 2))
     await screenshot(page, 'variables-manager')
 
     // Delete "score", then undo: it comes back with its value and place.
@@ -132,7 +132,7 @@ describe('variables manager', () => {
     await expect.poll(summaries).toEqual(['"Alice"', 'false', '[2 items]', '{1 key}'])
     await page.locator('[data-test=variables-undo]').click()
     await expect.poll(summaries).toEqual(['"Alice"', '10', 'false', '[2 items]', '{1 key}'])
-    expect(await call(page, (h) => h.readText('variables.json'))).toBe(JSON.stringify(written, null, 2))
+    await expect.poll(() => call(page, (h) => h.readText('variables.json'))).toBe(JSON.stringify(written, null, 2))
 
     await page.reload()
     await page.waitForFunction(() => (window as unknown as { harnessReady?: boolean }).harnessReady === true)
@@ -181,8 +181,9 @@ describe('style manager', () => {
 
     await page.locator('[data-test=style-save]').click()
     await expect.poll(() => page.locator('[data-test=style-count]').textContent()).toBe('3 styles')
-    const stored = JSON.parse((await call(page, (h) => h.readText('styles.json')))!)
-    expect(stored[2]).toEqual({
+    const storedStyles = async () => JSON.parse((await call(page, (h) => h.readText('styles.json')))!) as unknown[]
+    await expect.poll(async () => (await storedStyles()).length).toBe(3)
+    expect((await storedStyles())[2]).toEqual({
       key: 'my_glow',
       css: ['color: #62b5c6', 'animation: pulse 1.5s ease infinite'],
       groups: [{ selector: ':hover', css: ['cursor: pointer'] }],
