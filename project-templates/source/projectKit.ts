@@ -2,6 +2,8 @@ import fs from 'node:fs'
 import path from 'node:path'
 import { fileKindOf, isBuildKind } from '../../editor/src/project/fileKinds'
 import { fileBaseName } from '../../editor/src/project/fileMetas'
+import { styleFromForm, styleToForm, type StyleRecord } from '../../editor/src/narrative/styles/styleRecord'
+import { characterFromJson, characterToText } from '../../editor/src/narrative/characters/characterDocument'
 import { stableUuid } from './stableIds'
 
 // The files of one template project, by project-relative path, and how they are written to disk.
@@ -84,6 +86,22 @@ export function projectSettings(name: string, overrides: Record<string, unknown>
 }
 
 export const json = (value: unknown) => JSON.stringify(value, null, 2)
+
+/** styles.json as the style manager writes it, each style added through its form in turn. */
+export function stylesFile(styles: StyleRecord[]): string {
+  const saved: StyleRecord[] = []
+  for (const style of styles) {
+    const result = styleFromForm(styleToForm(style), 'add', saved.map((s) => s.key))
+    if (!result.ok) throw new Error(`style "${style.key}": ${result.problem}`)
+    saved.push(result.style)
+  }
+  return json(saved)
+}
+
+/** A character file as the characters editor saves it. */
+export function characterFile(character: unknown): string {
+  return characterToText(characterFromJson(character))
+}
 
 function props(filePath: string, text: string | Uint8Array): Record<string, unknown> {
   const name = filePath.split('/').pop()!

@@ -1,6 +1,6 @@
 import { chapterFile, firstChapterFile } from '../chapterKit'
 import { fontBytes, fontLicence } from '../fontPackages'
-import { fileMetas, json, projectSettings, type ProjectFiles } from '../projectKit'
+import { fileMetas, json, projectSettings, stylesFile, type ProjectFiles } from '../projectKit'
 import { EXAMPLE_NARRATIVE, EXAMPLE_NARRATIVE_DESCRIPTION } from './exampleNarrative'
 import { mainSceneFile } from './mainScene'
 
@@ -42,7 +42,7 @@ const STYLES = [
 export function basicNarrativeFiles(): ProjectFiles {
   const files: ProjectFiles = new Map()
   files.set('project.json', json(projectSettings('Basic Narrative', { 'build.startScene': 'main', 'story.autoLinkType': 'option' })))
-  files.set('styles.json', json(STYLES))
+  files.set('styles.json', stylesFile(STYLES))
   files.set('variables.json', json({ wait_time: 0 }))
   files.set('assets/chapters/first_chapter.zvcp', firstChapterFile())
   files.set('assets/chapters/Example Narrative.zvcp', chapterFile(BASIC_NARRATIVE_ID, 'Example Narrative', EXAMPLE_NARRATIVE_DESCRIPTION, EXAMPLE_NARRATIVE))

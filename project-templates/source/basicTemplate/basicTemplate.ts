@@ -1,7 +1,7 @@
 import fs from 'node:fs'
 import { chapterFile } from '../chapterKit'
 import { fontBytes, fontLicence } from '../fontPackages'
-import { fileMetas, json, projectSettings, type ProjectFiles } from '../projectKit'
+import { characterFile, fileMetas, json, projectSettings, stylesFile, type ProjectFiles } from '../projectKit'
 import { clickSound } from '../sounds'
 import { EXAMPLE_CHAPTER, EXAMPLE_CHAPTER_DESCRIPTION } from './exampleChapter'
 import { gameFile } from './game'
@@ -72,7 +72,7 @@ export function basicTemplateFiles(): ProjectFiles {
       }),
     ),
   )
-  files.set('styles.json', json(STYLES))
+  files.set('styles.json', stylesFile(STYLES))
   files.set('assets/chapters/Example Chapter.zvcp', chapterFile(BASIC_TEMPLATE_ID, 'Example Chapter', EXAMPLE_CHAPTER_DESCRIPTION, EXAMPLE_CHAPTER))
   files.set('assets/scenes/Main Menu.zvsc', mainMenuFile())
   files.set('assets/scenes/Game.zvsc', gameFile())
@@ -80,7 +80,7 @@ export function basicTemplateFiles(): ProjectFiles {
   files.set(PATHS.optionButtons, optionButtonsFile())
   files.set(PATHS.settingsButton, settingsButtonFile())
   files.set(PATHS.settingsPanel, settingsPanelFile())
-  files.set('assets/characters/Mira/Mira.zvch', json(MIRA))
+  files.set('assets/characters/Mira/Mira.zvch', characterFile(MIRA))
   files.set(PATHS.miraIdle, art('mira-idle'))
   files.set(PATHS.miraDrawing, art('mira-drawing'))
   files.set(PATHS.panel, art('panel'))

@@ -8,22 +8,11 @@ import path from 'node:path'
 import { sceneBuilder } from '@/scenes/compiler/sceneBuilder'
 import { sceneRuntimeName } from '@/scenes/compiler/names'
 import { fileKindOf } from '@/project/fileKinds'
+import { characterForRegistry } from '@/narrative/characters/characterRegistry'
 import { serveGame, type RunningGame } from './gameHarness'
 
 const normalise = (p: string) => p.split('/').map((s) => s.toLowerCase().replace(/ /g, '_')).join('/')
 const readJson = (dir: string, rel: string) => JSON.parse(fs.readFileSync(path.join(dir, rel), 'utf8'))
-
-function normaliseCharacter(character: Record<string, any>) {
-  const out = { ...character }
-  if (typeof out.image === 'string') out.image = normalise(out.image)
-  const variants: Record<string, any> = {}
-  for (const [name, variant] of Object.entries<any>(out.variants ?? out.emotes ?? {})) {
-    variants[name] = { ...variant, image: typeof variant.image === 'string' ? normalise(variant.image) : variant.image }
-  }
-  out.variants = variants
-  delete out.emotes
-  return out
-}
 
 export async function serveTemplateGame(projectDir: string): Promise<RunningGame> {
   const settings = readJson(projectDir, 'project.json')
@@ -48,7 +37,7 @@ export async function serveTemplateGame(projectDir: string): Promise<RunningGame
       continue
     }
     if (kind === 'character') {
-      const character = normaliseCharacter(JSON.parse(bytes.toString('utf8')))
+      const character = characterForRegistry(JSON.parse(bytes.toString('utf8')))
       characters[character.key] = character
       continue
     }
