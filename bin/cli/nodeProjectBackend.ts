@@ -177,13 +177,11 @@ export class NodeProjectBackend implements ProjectBackend {
     await this.writeFile([...folder, name], text)
   }
 
-  async createFolder(p: ProjectPath): Promise<boolean> {
+  async createFolder(p: ProjectPath): Promise<void> {
     try {
       await fs.mkdir(this.resolve(p), { recursive: true })
-      return true
     } catch (e) {
       console.error('createFolder failed:', e)
-      return false
     }
   }
 
@@ -226,13 +224,11 @@ export class NodeProjectBackend implements ProjectBackend {
     }
   }
 
-  async uploadFile(folder: ProjectPath, file: PickedFile): Promise<boolean> {
+  async uploadFile(folder: ProjectPath, file: PickedFile): Promise<void> {
     try {
       await this.writeFile([...folder, file.name], new Uint8Array(await file.arrayBuffer()))
-      return true
     } catch (e) {
       console.error(`uploadFile: could not resolve path - ${folder.join('/')}`, e)
-      return false
     }
   }
 

@@ -268,10 +268,11 @@ describe('module gates', () => {
     expect(await textOf(run.zip, 'vendor/three/three.module.js')).toBe(library)
   })
 
-  test('3D and Spine nodes in a build without their module are warned about and compiled without them', async () => {
+  test('3D and Spine nodes without their module, and values the compiler left out, are warned about', async () => {
     const { services, calls } = fakeServices()
     const files = fixtureProject({ 'build.buildType': 'dev' })
     files['assets/scenes/Other.zvsc'] = sceneFile({
+      props: { warnWith: 'css entry "}" left out' },
       children: [
         { id: 's3-1', type: 'scene3d', props: {}, children: [] },
         { id: 'sp-1', type: 'spine', props: {}, children: [] },
@@ -286,6 +287,7 @@ describe('module gates', () => {
       'warn: other.zvsc - references 2 Spine character(s) but the Spine module is disabled; they will not render in this build.',
     )
     expect(calls.compiled[1]).toMatchObject({ enable3d: false, enableSpine: false })
+    expect(run.lines).toContain('warn: other.zvsc - css entry "}" left out')
   })
 })
 

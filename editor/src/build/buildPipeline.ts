@@ -399,7 +399,9 @@ class BuildRun {
           `${asset.name} - references ${n} Spine character(s) but the Spine module is disabled; they will not render in this build.`,
         )
     }
-    return compiler.compileScene(root, sceneName, styles, modules.threeD, modules.spine)
+    const { script, warnings } = compiler.compileScene(root, sceneName, styles, modules.threeD, modules.spine)
+    for (const w of warnings) this.log('warn', `${asset.name} - ${w}`)
+    return script
   }
 
   private async minified(code: string, module: boolean, output: string): Promise<string> {

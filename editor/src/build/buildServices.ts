@@ -7,8 +7,17 @@ import type { TemplateLoader } from './templateSource'
 export type SceneRoot = Record<string, unknown> & { props?: Record<string, unknown> }
 
 export interface SceneCompiler {
-  /** The runtime script of one scene; throws when the scene cannot be compiled. */
-  compileScene(root: SceneRoot, sceneName: string, styles: unknown[], enable3d: boolean, enableSpine: boolean): string
+  /**
+   * The runtime script of one scene, with the author values it had to leave out; throws when the
+   * scene cannot be compiled.
+   */
+  compileScene(
+    root: SceneRoot,
+    sceneName: string,
+    styles: unknown[],
+    enable3d: boolean,
+    enableSpine: boolean,
+  ): { script: string; warnings: string[] }
   list3dReferences(root: SceneRoot): string[]
   listSpineReferences(root: SceneRoot): string[]
 }

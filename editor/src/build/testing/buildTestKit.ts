@@ -119,7 +119,10 @@ export function fakeServices(overrides: Partial<BuildServices> = {}): { services
         if (root.props?.failWith) throw new Error(String(root.props.failWith))
         calls.compiled.push({ sceneName, root, enable3d, enableSpine })
         const key = JSON.stringify(sceneName)
-        return `window.scenes[${key}] = { script: ${JSON.stringify(String(root.props?.script ?? ''))} };\nSceneManager.Register(${key}, window.scenes[${key}]);\n`
+        return {
+          script: `window.scenes[${key}] = { script: ${JSON.stringify(String(root.props?.script ?? ''))} };\nSceneManager.Register(${key}, window.scenes[${key}]);\n`,
+          warnings: root.props?.warnWith ? [String(root.props.warnWith)] : [],
+        }
       },
       list3dReferences: (root) => listNodes(root, 'scene3d'),
       listSpineReferences: (root) => listNodes(root, 'spine'),
