@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest'
+import { defaultBuildTargetId } from './buildTargets'
 import { buildKindOf, extensionOf, isSafeRelativePath, normalisePath, sceneNameOf } from './buildNames'
 import { compactCss } from './cssText'
 import { fontFaceRule } from './fontRules'
@@ -111,4 +112,12 @@ describe('style compaction', () => {
     ['@media screen and (max-width: 600px) { .a { b: c } }', '@media screen and (max-width:600px){.a{b:c}}'],
     ['  ', ''],
   ])('%j', (input, output) => expect(compactCss(input)).toBe(output))
+})
+
+describe('the build panel starts with', () => {
+  test.each([
+    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15', 'standalone-mac'],
+    ['Mozilla/5.0 (X11; Linux x86_64) Chrome/156.0', 'html-basic'],
+    ['', 'html-basic'],
+  ])('%j → %s', (ua, id) => expect(defaultBuildTargetId(ua)).toBe(id))
 })
