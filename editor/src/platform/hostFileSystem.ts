@@ -1,0 +1,52 @@
+// Typed calls of the host's file, dialog and path operations. The argument names here are the ones
+// the editor sends over the bridge; the host answers each with JSON or rejects with an error string.
+
+import type { HostBridge, HostDirEntry } from './hostBridge'
+
+export interface HostFileStat {
+  mtime: number
+  size?: number
+  isDirectory?: boolean
+}
+
+export class HostFileSystem {
+  constructor(private readonly bridge: HostBridge) {}
+
+  exists(path: string): Promise<boolean> {
+    return this.bridge.invoke<boolean>('fs.exists', { path })
+  }
+  readTextFile(path: string): Promise<string> {
+    return this.bridge.invoke<string>('fs.readTextFile', { path })
+  }
+  writeTextFile(path: string, text: string): Promise<void> {
+    return this.bridge.invoke<void>('fs.writeTextFile', { path, text })
+  }
+  async readFile(path: string): Promise<Uint8Array> {
+    return new Uint8Array(await this.bridge.readBytes(path))
+  }
+  writeFile(path: string, bytes: ArrayBuffer | Uint8Array | Blob): Promise<void> {
+    return this.bridge.writeBytes(path, bytes)
+  }
+  mkdir(path: string): Promise<void> {
+    return this.bridge.invoke<void>('fs.mkdir', { path, recursive: true })
+  }
+  readDir(path: string): Promise<HostDirEntry[]> {
+    return this.bridge.invoke<HostDirEntry[]>('fs.readDir', { path })
+  }
+  stat(path: string): Promise<HostFileStat> {
+    return this.bridge.invoke<HostFileStat>('fs.stat', { path })
+  }
+  remove(path: string, recursive = true): Promise<void> {
+    return this.bridge.invoke<void>('fs.remove', { path, recursive })
+  }
+  rename(oldPath: string, newPath: string): Promise<void> {
+    return this.bridge.invoke<void>('fs.rename', { oldPath, newPath })
+  }
+  /** The folder the user chose, or null when cancelled. */
+  pickFolder(): Promise<string | null> {
+    return this.bridge.invoke<string | null>('dialog.open', { directory: true, multiple: false })
+  }
+  join(...segments: string[]): Promise<string> {
+    return this.bridge.invoke<string>('path.join', { segments })
+  }
+}

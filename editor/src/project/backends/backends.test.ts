@@ -1,0 +1,231 @@
+// The cases every backend must agree on, run against private storage (in memory) and the desktop
+// backend (over a fake host).
+
+import JSZip from 'jszip'
+import { describe, expect, test, vi } from 'vitest'
+import { desktopFixture, memoryFixture, type BackendFixture } from './testing/backendFixtures'
+
+const fixtures: [string, () => BackendFixture][] = [
+  ['private storage (in memory)', memoryFixture],
+  ['desktop (fake host)', desktopFixture],
+]
+
+async function openFresh(fx: BackendFixture, name = 'Tale'): Promise<string> {
+  const id = await fx.makeProjectFolder(name)
+  expect(await fx.backend.openProject(id)).toBe(true)
+  return id
+}
+
+async function zipOf(files: Record<string, string>): Promise<Uint8Array> {
+  const zip = new JSZip()
+  for (const [name, text] of Object.entries(files)) zip.file(name, text, { createFolders: false })
+  return zip.generateAsync({ type: 'uint8array' })
+}
+
+describe.each(fixtures)('%s', (_label, makeFixture) => {
+  test('reads never throw: missing and unparsable files are null, missing folders list empty', async () => {
+    const fx = makeFixture()
+    const id = await openFresh(fx)
+    await fx.put(id, ['broken.json'], '{ nope')
+    const b = fx.backend
+    expect(await b.readFile(['missing.json'])).toBeNull()
+    expect(await b.readFileRaw(['assets', 'nothing', 'here.txt'])).toBeNull()
+    expect(await b.readFileBlob(['missing.png'])).toBeNull()
+    expect(await b.readFile(['broken.json'])).toBeNull()
+    expect(await b.readFileRaw(['broken.json'])).toBe('{ nope')
+    expect(await b.readDir(['no', 'such', 'folder'])).toEqual([])
+    expect(await b.fileExists(['missing.json'])).toBe(false)
+  })
+
+  test('writes create missing folders; values are written as two-space JSON; listings describe entries', async () => {
+    const fx = makeFixture()
+    const id = await openFresh(fx)
+    const b = fx.backend
+    await b.writeFile(['assets', 'deep', 'er', 'doc.json'], { a: 1, list: [true] })
+    expect(await fx.read(id, ['assets', 'deep', 'er', 'doc.json'])).toBe('{\n  "a": 1,\n  "list": [\n    true\n  ]\n}')
+    await b.writeFile(['assets', 'deep', 'pic.png'], new Uint8Array([1, 2, 3]))
+    await b.createFile(['assets', 'deep'], 'note.txt')
+    expect(await b.readFileRaw(['assets', 'deep', 'note.txt'])).toBe('')
+    expect(Array.from((await b.readFileBlob(['assets', 'deep', 'pic.png']))!)).toEqual([1, 2, 3])
+
+    const listing = (await b.readDir(['assets', 'deep'])).sort((x, y) => x.name.localeCompare(y.name))
+    expect(listing.map((e) => [e.name, e.kind, e.id])).toEqual([
+      ['er', 'directory', 'assets/deep/er'],
+      ['note.txt', 'file', 'assets/deep/note.txt'],
+      ['pic.png', 'file', 'assets/deep/pic.png'],
+    ])
+    const pic = listing.find((e) => e.name === 'pic.png')!
+    expect(pic).toMatchObject({ fullPath: ['assets', 'deep', 'pic.png'], containingPath: ['assets', 'deep'], size: 3 })
+    expect(pic.modified).toBeGreaterThan(0)
+    expect(listing[0].size).toBeUndefined()
+  })
+
+  test('renaming a folder keeps its content; a taken name is refused and nothing moves', async () => {
+    const fx = makeFixture()
+    const id = await openFresh(fx)
+    const b = fx.backend
+    await b.writeFile(['assets', 'images', 'a.png'], 'A')
+    await b.writeFile(['assets', 'images', 'sub', 'b.png'], 'B')
+    await b.writeFile(['assets', 'taken.txt'], 'T')
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
+
+    expect(await b.renameEntry(['assets', 'images'], 'pictures')).toBe(true)
+    expect(await b.readFileRaw(['assets', 'pictures', 'sub', 'b.png'])).toBe('B')
+    expect(await b.readDir(['assets', 'images'])).toEqual([])
+
+    expect(await b.renameEntry(['assets', 'pictures', 'a.png'], '../taken.txt')).toBe(false)
+    expect(await b.renameEntry(['assets', 'pictures', 'a.png'], 'b.png')).toBe(true)
+    expect(await b.renameEntry(['assets', 'pictures'], 'taken.txt')).toBe(false)
+    expect(await fx.read(id, ['assets', 'taken.txt'])).toBe('T')
+    expect(await fx.read(id, ['assets', 'pictures', 'b.png'])).toBe('A')
+    errors.mockRestore()
+  })
+
+  test('path segments that could leave the project folder are refused', async () => {
+    const fx = makeFixture()
+    const id = await openFresh(fx, 'Inner')
+    const neighbour = await fx.makeProjectFolder('Neighbour')
+    await fx.put(neighbour, ['secret.txt'], 'S')
+    expect(id).not.toBe(neighbour)
+    const b = fx.backend
+    const before = fx.allFiles()
+    expect(await b.readFileRaw(['..', 'Neighbour', 'secret.txt'])).toBeNull()
+    expect(await b.readDir(['..'])).toEqual([])
+    await expect(b.writeFile(['..', 'Neighbour', 'secret.txt'], 'X')).rejects.toThrow()
+    await expect(b.writeFile(['assets', 'a/b.txt'], 'X')).rejects.toThrow()
+    await expect(b.writeFile(['', 'x.txt'], 'X')).rejects.toThrow()
+    expect(fx.allFiles()).toEqual(before)
+  })
+
+  test('file operations without an open project fail with "No project open"', async () => {
+    const fx = makeFixture()
+    await expect(fx.backend.readFile(['project.json'])).rejects.toThrow('No project open')
+    await expect(fx.backend.writeFile(['project.json'], {})).rejects.toThrow('No project open')
+    await expect(fx.backend.readDir([])).rejects.toThrow('No project open')
+  })
+
+  test('a project archive is written into the new folder only; hostile entry names are skipped', async () => {
+    const fx = makeFixture()
+    if (fx.backend.kind === 'desktop') await fx.answerPicker('author')
+    const before = fx.allFiles()
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const zip = await zipOf({
+      'project.json': JSON.stringify({ name: 'Template', id: 'old', created: 1234, 'display.width': 800 }),
+      'assets/chapters/one.zvcp': '{}',
+      '../escape.txt': 'x',
+      'assets/../../escape2.txt': 'x',
+      '/absolute.txt': 'x',
+      'C:/drive.txt': 'x',
+      'assets\\back.txt': 'x',
+      'assets/./dot.txt': 'x',
+      'assets//empty.txt': 'x',
+    })
+    expect(await fx.backend.createProjectFromZip('Saga', zip)).toBe(true)
+    expect(fx.backend.isOpen()).toBe(true)
+    const added = fx.allFiles().filter((f) => !before.includes(f))
+    const folder = fx.backend.kind === 'desktop' ? 'home/author/Saga/' : 'projects/Saga/'
+    expect(added.sort()).toEqual([`${folder}assets/chapters/one.zvcp`, `${folder}project.json`])
+    expect(warn).toHaveBeenCalledTimes(7)
+    warn.mockRestore()
+
+    const settings = (await fx.backend.readFile<Record<string, unknown>>(['project.json']))!
+    expect(settings.name).toBe('Saga')
+    expect(settings.created).toBe(1234)
+    expect(settings['display.width']).toBe(800)
+    expect(settings.id).toMatch(/^[0-9a-f]{8}$/)
+  })
+
+  test('creating a project never writes into an existing folder of that name', async () => {
+    const fx = makeFixture()
+    const id = await fx.makeProjectFolder('Taken')
+    await fx.put(id, ['project.json'], '{"name":"Mine"}')
+    if (fx.backend.kind === 'desktop') await fx.answerPicker('author')
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
+    expect(await fx.backend.createProject('Taken')).toBe(false)
+    errors.mockRestore()
+    expect(await fx.read(id, ['project.json'])).toBe('{"name":"Mine"}')
+  })
+
+  test('renaming a project changes only its name; the folder and list id stay', async () => {
+    const fx = makeFixture()
+    const id = await fx.makeProjectFolder('Folder')
+    await fx.put(id, ['project.json'], JSON.stringify({ name: 'Old', id: 'abcd1234', 'display.width': 640 }))
+    if (fx.backend.kind === 'desktop') {
+      expect(await fx.backend.openProject(id)).toBe(true)
+      await fx.backend.saveSession()
+    }
+    expect(await fx.backend.renameProject(id, 'New Name')).toBe(true)
+    expect(JSON.parse((await fx.read(id, ['project.json']))!)).toEqual({ name: 'New Name', id: 'abcd1234', 'display.width': 640 })
+    const listed = (await fx.backend.listProjects()).find((p) => p.id === id)
+    expect(listed).toMatchObject({ id, name: 'New Name' })
+  })
+
+  test('a project.json that does not parse is not replaced by a rename', async () => {
+    const fx = makeFixture()
+    const id = await fx.makeProjectFolder('Broken')
+    await fx.put(id, ['project.json'], '{ broken')
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
+    expect(await fx.backend.renameProject(id, 'X')).toBe(false)
+    expect(errors.mock.calls[0][0]).toBe('Rename project failed:')
+    errors.mockRestore()
+    expect(await fx.read(id, ['project.json'])).toBe('{ broken')
+  })
+})
+
+test('deleting a private-storage project removes its folder; deleting a desktop project only forgets it', async () => {
+  const mem = memoryFixture()
+  const id = await mem.makeProjectFolder('Gone')
+  await mem.put(id, ['project.json'], '{}')
+  await mem.backend.deleteProject(id)
+  expect(mem.allFiles()).toEqual([])
+  expect(await mem.backend.listProjects()).toEqual([])
+
+  const desk = desktopFixture()
+  const path = await desk.makeProjectFolder('Kept')
+  await desk.put(path, ['project.json'], '{}')
+  await desk.backend.openProject(path)
+  await desk.backend.saveSession()
+  expect((await desk.backend.listProjects()).map((p) => p.id)).toEqual([path])
+  await desk.backend.deleteProject(path)
+  expect(await desk.backend.listProjects()).toEqual([])
+  expect(desk.allFiles()).toEqual(['home/author/Kept/project.json'])
+})
+
+test('new projects: the desktop writes indented files, browser storage compact ones, in the same layout', async () => {
+  const desk = desktopFixture()
+  await desk.answerPicker('author')
+  expect(await desk.backend.createProject('Tale')).toBe(true)
+  const mem = memoryFixture()
+  expect(await mem.backend.createProject('Tale')).toBe(true)
+
+  const folders = (files: string[], prefix: string) => files.map((f) => f.slice(prefix.length)).sort()
+  expect(folders(desk.allFiles(), 'home/author/Tale/')).toEqual(['assets/chapters/first_chapter.zvcp', 'project.json', 'styles.json'])
+  expect(folders(mem.allFiles(), 'projects/Tale/')).toEqual(['assets/chapters/first_chapter.zvcp', 'project.json', 'styles.json'])
+  for (const sub of ['sfx', 'music', 'ambient', 'voice']) {
+    expect(desk.bridge.nodes.get(`/home/author/Tale/assets/audio/${sub}`)?.kind).toBe('dir')
+    expect(await mem.backend.readDir(['assets', 'audio', sub])).toEqual([])
+  }
+  expect((await mem.backend.readDir(['assets'])).map((e) => e.name).sort()).toEqual(['audio', 'chapters', 'characters', 'images', 'scenes'])
+
+  const deskProject = (await desk.read('/home/author/Tale', ['project.json']))!
+  expect(deskProject).toContain('\n  "name": "Tale"')
+  expect(Object.keys(JSON.parse(deskProject))).toEqual(['name', 'id', 'created'])
+  const deskChapter = JSON.parse((await desk.read('/home/author/Tale', ['assets', 'chapters', 'first_chapter.zvcp']))!)
+  expect(deskChapter).toEqual({
+    id: 'first_chapter',
+    name: 'First chapter',
+    description: '',
+    nodes: [{ id: 'start', x: 0, y: 0, isStartNode: true, content: 'This is the beginning', brokenLinks: [] }],
+    tags: [],
+  })
+
+  const memProject = (await mem.read('Tale', ['project.json']))!
+  expect(memProject).not.toContain('\n')
+  expect(JSON.parse(memProject)['build.splashScreens']).toEqual([{ builtin: 'zarvok', autoAdvanceSeconds: 4 }])
+  const memChapter = (await mem.read('Tale', ['assets', 'chapters', 'first_chapter.zvcp']))!
+  expect(memChapter).not.toContain('\n')
+  expect(JSON.parse(memChapter)).toMatchObject({ name: 'First chapter', id: '', tags: [] })
+  const styles = JSON.parse((await mem.read('Tale', ['styles.json']))!)
+  expect(styles.map((s: { key: string }) => s.key)).toEqual(['base', 'link'])
+  expect(await desk.read('/home/author/Tale', ['styles.json'])).toBe(JSON.stringify(styles, null, 2))
+})

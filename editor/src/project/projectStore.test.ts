@@ -1,0 +1,411 @@
+// @vitest-environment happy-dom
+import { createPinia, setActivePinia } from 'pinia'
+import { beforeEach, describe, expect, test, vi } from 'vitest'
+import { persistProjectStore, useProjectStore } from './projectStore'
+import { desktopFixture, memoryFixture, type BackendFixture } from './backends/testing/backendFixtures'
+import { INSTALLED_FACES_ID } from './projectFonts'
+import { fileDefault } from './fileDefaults'
+import type { DirEntry } from './backends/projectBackend'
+
+const fixtures: [string, () => BackendFixture][] = [
+  ['private storage (in memory)', memoryFixture],
+  ['desktop (fake host)', desktopFixture],
+]
+
+beforeEach(() => {
+  localStorage.clear()
+  setActivePinia(createPinia())
+})
+
+/** A project folder holding `files`, opened through the store. */
+async function openWith(fx: BackendFixture, files: Record<string, string | Uint8Array>, folder = 'Tale') {
+  const id = await fx.makeProjectFolder(folder)
+  for (const [path, content] of Object.entries(files)) await fx.put(id, path.split('/'), content)
+  const store = useProjectStore()
+  expect(await store.openProject(id, fx.backend)).toBe(true)
+  return { store, id, read: (path: string) => fx.read(id, path.split('/')) }
+}
+
+function entry(path: string, kind: 'file' | 'directory' = 'file'): DirEntry {
+  const fullPath = path.split('/')
+  return { name: fullPath[fullPath.length - 1], fullPath, containingPath: fullPath.slice(0, -1), id: path, kind }
+}
+
+describe.each(fixtures)('%s', (_label, makeFixture) => {
+  test('a folder holding only project.json opens with an empty index, no styles and no variables', async () => {
+    const { store, read } = await openWith(makeFixture(), { 'project.json': '{"name":"Lonely","id":"abcd1234"}' })
+    expect(store.projectLoaded).toBe(true)
+    expect(store.projectName).toBe('Lonely')
+    expect(store.projectID).toBe('abcd1234')
+    expect(store.fileMetas).toEqual([])
+    expect(store.styles).toEqual([])
+    expect(store.variables).toEqual({})
+    expect(JSON.parse((await read('file-metas.json'))!)).toEqual({ version: 1, assets: {} })
+  })
+
+  test('root files that cannot be parsed count as absent; an unversioned index is rebuilt', async () => {
+    const { store, read } = await openWith(makeFixture(), {
+      'project.json': '{}',
+      'styles.json': '{ not json',
+      'variables.json': '[1, 2]',
+      'file-metas.json': '[{"path":"assets/old.png"}]',
+      'assets/images/a.png': 'A',
+    })
+    expect(store.projectName).toBe('Tale')
+    expect(store.styles).toEqual([])
+    expect(store.variables).toEqual({})
+    expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/images/a.png'])
+    expect(JSON.parse((await read('file-metas.json'))!).version).toBe(1)
+  })
+
+  test('a project.json that is not valid JSON makes opening fail loudly', async () => {
+    const fx = makeFixture()
+    const id = await fx.makeProjectFolder('Broken')
+    await fx.put(id, ['project.json'], '{"name": "Broken",')
+    const store = useProjectStore()
+    await expect(store.openProject(id, fx.backend)).rejects.toThrow(/project\.json is not valid JSON/)
+    expect(store.projectLoaded).toBe(false)
+    expect(store.activeBackend).toBeNull()
+  })
+
+  test('writing settings keeps unknown keys and key order and rewrites the editor version', async () => {
+    const original = { name: 'Tale', 'project.zarvokVersion': '0.5.1', 'custom.thing': { deep: [1] }, 'display.width': 1280, 'build.splashScreens': [] }
+    const { store, read } = await openWith(makeFixture(), { 'project.json': JSON.stringify(original) })
+    expect(await read('project.json')).toBe(JSON.stringify(original))
+    expect(await store.readProjectSettings('display.width', 1024)).toBe(1280)
+    expect(await store.readProjectSettings('display.height', 720)).toBe(720)
+
+    await store.writeProjectSetting('display.width', 640)
+    expect(await read('project.json')).toBe(
+      JSON.stringify({ ...original, 'project.zarvokVersion': '0.8.5', 'display.width': 640 }, null, 2),
+    )
+
+    await store.writeProjectSettings({ 'build.startScene': 'main', 'display.height': 600 })
+    const written = JSON.parse((await read('project.json'))!)
+    expect(Object.keys(written)).toEqual([...Object.keys(original), 'build.startScene', 'display.height'])
+    expect(written).toMatchObject({ 'build.startScene': 'main', 'display.height': 600, 'custom.thing': { deep: [1] } })
+  })
+
+  test('splash settings are migrated on open; a project with a list keeps it', async () => {
+    const legacy = await openWith(makeFixture(), {
+      'project.json': JSON.stringify({ 'build.includeZarvokSplashScreen': true, 'build.includeMadeByHumansSplashScreen': true }),
+    })
+    expect(JSON.parse((await legacy.read('project.json'))!)['build.splashScreens']).toEqual([
+      { builtin: 'zarvok', autoAdvanceSeconds: 4 },
+      { builtin: 'madeByHumans' },
+    ])
+    setActivePinia(createPinia())
+    const listed = await openWith(makeFixture(), { 'project.json': '{"build.splashScreens":[{"path":"assets/scenes/a.zvsc"}]}' })
+    expect(await listed.read('project.json')).toBe('{"build.splashScreens":[{"path":"assets/scenes/a.zvsc"}]}')
+  })
+
+  test('new typed files come from the templates, are indexed, and never replace an existing file', async () => {
+    const { store, read } = await openWith(makeFixture(), {
+      'project.json': '{"display.width": 800, "display.height": 600}',
+    })
+    const keys: [string, string][] = [
+      ['Hero!', 'hero'],
+      ['Old Man', 'old_man'],
+      ['Old Man!', 'old_man'],
+      ['two  spaces', 'two__spaces'],
+    ]
+    for (const [base, key] of keys) {
+      expect(await store.createCharacterFile(['assets', 'characters', `${base}.zvch`])).toBe(true)
+      const doc = JSON.parse((await read(`assets/characters/${base}.zvch`))!)
+      expect([doc.key, doc.name]).toEqual([key, base])
+      expect(Object.keys(doc)).toEqual(['key', 'name', 'description', 'tags', 'emotes', 'properties'])
+    }
+
+    await store.createSceneFile(['assets', 'scenes', 'Main Menu.zvsc'])
+    const scene = JSON.parse((await read('assets/scenes/Main Menu.zvsc'))!)
+    expect(scene).toMatchObject({ version: 1, name: 'Main Menu', root: { id: '__root__', name: 'Main Menu', w: 800, h: 600, props: { bgColor: 'rgba(1, 1, 1, 0)' }, children: [] } })
+
+    await store.createChapterFile(['assets', 'chapters', 'intro.zvcp'])
+    const chapter = JSON.parse((await read('assets/chapters/intro.zvcp'))!)
+    expect(chapter.name).toBe('intro')
+    expect(chapter.id).toMatch(/^[0-9a-f-]{36}$/)
+    expect(chapter.nodes).toEqual([
+      { id: 'start', x: 13.776671767713538, y: -12.08739100258935, isStartNode: true, content: 'This is the beginning', brokenLinks: [], connections: [] },
+    ])
+
+    await store.createScene3DFile(['assets', 'scenes', 'World.zv3d'])
+    const world = JSON.parse((await read('assets/scenes/World.zv3d'))!)
+    expect([world.name, world.root.name, world.root.children.map((c: { id: string }) => c.id)]).toEqual(['World', 'World', ['lgh-directional0000']])
+
+    await store.createSceneScriptFile(['assets', 'scripts', 'shared.zvss'])
+    expect(await read('assets/scripts/shared.zvss')).toBe(fileDefault('script.zvss'))
+    expect(fileDefault('script.zvss')!.split('\n').slice(0, 9)).toEqual([
+      '// Called when scene is ready',
+      'onStart(){',
+      '',
+      '},',
+      '',
+      '// Called when scene is unmounted',
+      'onExit(){',
+      '',
+      '},',
+    ])
+
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    expect(await store.createChapterFile(['assets', 'chapters', 'intro.zvcp'])).toBe(false)
+    warn.mockRestore()
+    expect(JSON.parse((await read('assets/chapters/intro.zvcp'))!).id).toBe(chapter.id)
+
+    expect(store.fileMetas.map((m) => [m.path, m.type])).toEqual([
+      ['assets/characters/Hero!.zvch', 'character'],
+      ['assets/characters/Old Man.zvch', 'character'],
+      ['assets/characters/Old Man!.zvch', 'character'],
+      ['assets/characters/two  spaces.zvch', 'character'],
+      ['assets/scenes/Main Menu.zvsc', 'scene'],
+      ['assets/chapters/intro.zvcp', 'chapter'],
+      ['assets/scenes/World.zv3d', 'scene3d'],
+      ['assets/scripts/shared.zvss', 'sceneScript'],
+    ])
+  })
+
+  test('duplicating a file twice gives "<base> copy" and then "<base> copy 2", each indexed', async () => {
+    const { store, read } = await openWith(makeFixture(), { 'project.json': '{}', 'assets/scenes/intro.zvsc': '{"name":"intro"}' })
+    expect(await store.duplicateFile(entry('assets/scenes/intro.zvsc'))).toBe('intro copy.zvsc')
+    expect(await store.duplicateFile(['assets', 'scenes', 'intro.zvsc'])).toBe('intro copy 2.zvsc')
+    expect(await read('assets/scenes/intro copy 2.zvsc')).toBe('{"name":"intro"}')
+    expect(store.fileMetas.map((m) => m.path).sort()).toEqual([
+      'assets/scenes/intro copy 2.zvsc',
+      'assets/scenes/intro copy.zvsc',
+      'assets/scenes/intro.zvsc',
+    ])
+  })
+
+  test('renaming a folder moves every index entry below it and keeps their ids', async () => {
+    const { store, read } = await openWith(makeFixture(), {
+      'project.json': '{}',
+      'assets/images/a.png': 'A',
+      'assets/images/ui/b.png': 'B',
+      'assets/images2/c.png': 'C',
+    })
+    const idsBefore = Object.fromEntries(store.fileMetas.map((m) => [m.path, m.id]))
+    await store.readDir(['assets', 'images', 'ui'])
+    expect(await store.renameEntry(entry('assets/images', 'directory'), 'pictures')).toBe(true)
+    expect(store.fileMetas.map((m) => [m.path, m.id]).sort()).toEqual(
+      [
+        ['assets/pictures/a.png', idsBefore['assets/images/a.png']],
+        ['assets/pictures/ui/b.png', idsBefore['assets/images/ui/b.png']],
+        ['assets/images2/c.png', idsBefore['assets/images2/c.png']],
+      ].sort(),
+    )
+    expect(store.fileMetas.find((m) => m.path === 'assets/pictures/ui/b.png')!.containingPath).toEqual(['assets', 'pictures', 'ui'])
+    expect(store.currentPath).toEqual(['assets', 'pictures', 'ui'])
+    const stored = JSON.parse((await read('file-metas.json'))!).assets
+    expect(stored[idsBefore['assets/images/a.png']].path).toBe('assets/pictures/a.png')
+
+    expect(await store.renameEntry(entry('assets/pictures/a.png'), 'a.webp')).toBe(true)
+    expect(store.getFileMeta('assets/pictures/a.webp')).toMatchObject({ id: idsBefore['assets/images/a.png'], type: 'image', extension: 'webp', name: 'a' })
+  })
+
+  test('files in the project root are never indexed', async () => {
+    const { store } = await openWith(makeFixture(), {
+      'project.json': '{}',
+      'notes.txt': 'root',
+      'other/thing.png': 'x',
+      'assets/a.png': 'A',
+    })
+    expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
+    await store.readDir([])
+    await store.readDir(['other'])
+    await store.createFile([], 'readme.md', '# hi')
+    await store.rebuildFileMetas()
+    await store.readDir([])
+    expect(store.directoryEntries.map((e) => e.name)).toContain('readme.md')
+    expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
+  })
+
+  test('listing a folder indexes files that arrived by other means; deleting drops entries at and below the path', async () => {
+    const fx = makeFixture()
+    const { store, id } = await openWith(fx, { 'project.json': '{}', 'assets/images/a.png': 'A' })
+    await fx.put(id, ['assets', 'images', 'dropped in.png'], 'D')
+    await fx.put(id, ['assets', 'images', 'ui', 'b.png'], 'B')
+    await fx.put(id, ['assets', 'images2', 'c.png'], 'C')
+    const listed = await store.readDir(['assets', 'images'])
+    expect(listed.find((e) => e.name === 'dropped in.png')!.meta).toMatchObject({ type: 'image', path: 'assets/images/dropped in.png' })
+    expect(store.getFileMeta(['assets', 'images', 'ui', 'b.png'])).toBeUndefined()
+    await store.readDir(['assets', 'images', 'ui'])
+    await store.readDir(['assets', 'images2'])
+    expect(store.fileMetas).toHaveLength(4)
+
+    expect(await store.deleteEntries([entry('assets/images', 'directory')])).toBe(true)
+    expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/images2/c.png'])
+    expect(await fx.backend.readDir(['assets', 'images'])).toEqual([])
+  })
+
+  test('moving takes files only, keeps their index ids and never overwrites a file in the target', async () => {
+    const { store, read } = await openWith(makeFixture(), {
+      'project.json': '{}',
+      'assets/a.png': 'A',
+      'assets/b.png': 'B',
+      'assets/sub/x.txt': 'X',
+      'assets/target/b.png': 'OLD',
+    })
+    const idA = store.getFileMeta('assets/a.png')!.id
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    await store.moveEntries([entry('assets/a.png'), entry('assets/b.png'), entry('assets/sub', 'directory')], ['assets', 'target'])
+    warn.mockRestore()
+    expect(await read('assets/target/a.png')).toBe('A')
+    expect(await read('assets/a.png')).toBeNull()
+    expect(await read('assets/target/b.png')).toBe('OLD')
+    expect(await read('assets/b.png')).toBe('B')
+    expect(await read('assets/sub/x.txt')).toBe('X')
+    expect(store.getFileMeta('assets/target/a.png')!.id).toBe(idA)
+    expect(store.getFilesOfType('image').map((m) => m.path).sort()).toEqual(['assets/b.png', 'assets/target/a.png', 'assets/target/b.png'])
+  })
+
+  test('styles and variables are written at once and undo in their own histories', async () => {
+    const { store, read } = await openWith(makeFixture(), {
+      'project.json': '{}',
+      'styles.json': JSON.stringify([{ key: 'base', css: [] }, { key: 'link', css: ['color: red'] }]),
+      'variables.json': JSON.stringify({ score: 1, name: 'Ann', done: false }),
+    })
+    const keys = () => store.styles.map((s) => s.key)
+    await store.setStyle({ key: 'strong', css: ['font-weight: 800'] })
+    await store.setStyle({ key: 'base', css: ['color: white'] })
+    expect(keys()).toEqual(['base', 'link', 'strong'])
+    await store.removeStyle('link')
+    expect(JSON.parse((await read('styles.json'))!).map((s: { key: string }) => s.key)).toEqual(['base', 'strong'])
+
+    await store.undoStyle()
+    expect(keys()).toEqual(['base', 'link', 'strong'])
+    await store.undoStyle()
+    expect(store.styles[0].css).toEqual([])
+    await store.redoStyle()
+    expect(store.styles[0].css).toEqual(['color: white'])
+    expect(JSON.parse((await read('styles.json'))!)[0].css).toEqual(['color: white'])
+
+    await store.setStyle({ key: 'draft', css: [] }, false)
+    expect(keys()).toContain('draft')
+    expect(await read('styles.json')).not.toContain('draft')
+    await store.undoStyle()
+    expect(store.styles[0].css).toEqual([])
+
+    await store.removeVariable('name')
+    await store.setVariable('score', 10)
+    expect(JSON.parse((await read('variables.json'))!)).toEqual({ score: 10, done: false })
+    await store.undoVariable()
+    await store.undoVariable()
+    expect(Object.entries(store.variables)).toEqual([['score', 1], ['name', 'Ann'], ['done', false]])
+    expect(await read('variables.json')).toBe(JSON.stringify({ score: 1, name: 'Ann', done: false }, null, 2))
+    expect(store.canUndoVariable).toBe(false)
+    expect(store.canRedoVariable).toBe(true)
+
+    for (let i = 0; i < 105; i++) await store.setVariable('n', i)
+    let undone = 0
+    while (await store.undoVariable()) undone++
+    expect(undone).toBe(100)
+    expect(store.variables.n).toBe(4)
+  })
+
+  test('closing empties the project state and forgets the session', async () => {
+    const fx = makeFixture()
+    const { store } = await openWith(fx, {
+      'project.json': '{"name":"Tale"}',
+      'styles.json': '[{"key":"base","css":[]}]',
+      'assets/fonts/Mulish-400.woff2': new Uint8Array([0, 1, 0, 0]),
+    })
+    store.openFilesAndWindows.push({ id: 'w', path: ['assets'], extension: '', editorType: 'other', singleton: true, order: 1, openPosition: 0 })
+    expect(document.getElementById(INSTALLED_FACES_ID)!.textContent).toContain('"Mulish-400"')
+    await store.closeProject()
+    expect(store.projectLoaded).toBe(false)
+    expect([store.styles, store.variables, store.fileMetas, store.openFilesAndWindows]).toEqual([[], {}, [], []])
+    expect(store.activeBackend).toBeNull()
+    expect(document.getElementById(INSTALLED_FACES_ID)).toBeNull()
+    expect(await fx.newBackend().restoreSession()).toBe(false)
+    await expect(store.readProjectSettings('name', '')).rejects.toThrow('No project open')
+  })
+})
+
+test('fonts get their family name in the index and are installed in the page once', async () => {
+  const fx = memoryFixture()
+  const metas = {
+    version: 1,
+    assets: { f1: { path: 'assets/fonts/Lora-700italic.ttf', type: 'font', copyToBuild: true, props: {} } },
+  }
+  const { store, read } = await openWith(fx, {
+    'project.json': '{}',
+    'file-metas.json': JSON.stringify(metas),
+    'assets/fonts/Lora-700italic.ttf': new Uint8Array([1]),
+  })
+  expect(store.getFileMeta('assets/fonts/Lora-700italic.ttf')!.props).toEqual({ fontFamily: 'Lora-700italic' })
+  expect(JSON.parse((await read('file-metas.json'))!).assets.f1.props.fontFamily).toBe('Lora-700italic')
+  await store.installFonts()
+  const rules = document.getElementById(INSTALLED_FACES_ID)!.textContent!
+  expect(rules.match(/@font-face/g)).toHaveLength(1)
+  await store.closeProject()
+})
+
+test('the persisted fields survive a reload; resuming a project keeps them and reads index and modules', async () => {
+  const fx = memoryFixture()
+  const first = await openWith(fx, {
+    'project.json': '{"name":"Tale","id":"1234abcd","modules.3d":true}',
+    'styles.json': '[{"key":"base","css":[]}]',
+    'variables.json': '{"x":1}',
+    'assets/a.png': 'A',
+  })
+  persistProjectStore(first.store)
+  first.store.fileManagerHeight = 300
+  first.store.currentPath = ['assets', 'images']
+  first.store.styles = [...first.store.styles]
+  const saved = JSON.parse(localStorage.getItem('project')!)
+  expect(Object.keys(saved).sort()).toEqual(
+    [
+      'animationWindowHeight',
+      'currentPath',
+      'fileManagerHeight',
+      'isAnimationWindowOpen',
+      'isFileManagerOpen',
+      'openFilesAndWindows',
+      'projectID',
+      'projectName',
+      'styles',
+      'variables',
+    ].sort(),
+  )
+  await fx.backend.saveSession()
+
+  setActivePinia(createPinia())
+  const store = useProjectStore()
+  persistProjectStore(store)
+  expect([store.projectName, store.projectID, store.fileManagerHeight, store.currentPath]).toEqual(['Tale', '1234abcd', 300, ['assets', 'images']])
+  expect(store.variables).toEqual({ x: 1 })
+  expect(store.isAnimationWindowOpen).toBe(false)
+  expect(store.animationWindowHeight).toBe(280)
+
+  const backend = fx.newBackend()
+  expect(await backend.restoreSession()).toBe(true)
+  await store.resumeProject(backend)
+  expect(store.projectLoaded).toBe(true)
+  expect(store.modules).toEqual({ narrative: true, '3d': true, visualScripting: false, spine: false })
+  expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
+  expect(store.styles).toEqual([{ key: 'base', css: [] }])
+  await store.closeProject()
+})
+
+test('overlapping index writes end with the complete index, even when an earlier write is slower', async () => {
+  const fx = memoryFixture()
+  const id = await fx.makeProjectFolder('Tale')
+  await fx.put(id, ['project.json'], '{}')
+  await fx.put(id, ['file-metas.json'], JSON.stringify({ version: 1, assets: {} }))
+  const store = useProjectStore()
+  expect(await store.openProject(id, fx.backend)).toBe(true)
+  await fx.put(id, ['assets', 'one', 'a.png'], 'A')
+  await fx.put(id, ['assets', 'two', 'b.png'], 'B')
+
+  const write = fx.backend.writeFile.bind(fx.backend)
+  let first = true
+  fx.backend.writeFile = async (path, data) => {
+    if (path[0] === 'file-metas.json' && first) {
+      first = false
+      await new Promise((r) => setTimeout(r, 30))
+    }
+    return write(path, data)
+  }
+  await Promise.all([store.readDir(['assets', 'one']), store.readDir(['assets', 'two'])])
+  const stored = JSON.parse((await fx.read(id, ['file-metas.json']))!)
+  expect(Object.values(stored.assets).map((m) => (m as { path: string }).path).sort()).toEqual(['assets/one/a.png', 'assets/two/b.png'])
+})
