@@ -5,19 +5,17 @@
 import fs from 'node:fs/promises'
 import { randomUUID } from 'node:crypto'
 import path from 'node:path'
-import type {
-  DirEntry,
-  PickedFile,
-  ProjectBackend,
-  ProjectListEntry,
-  ProjectPath,
+import {
+  NO_PROJECT_OPEN,
+  type DirEntry,
+  type PickedFile,
+  type ProjectBackend,
+  type ProjectListEntry,
+  type ProjectPath,
 } from '../../editor/src/project/backends/projectBackend'
-
-const NO_PROJECT_OPEN = 'No project open'
-
-function isSafeSegment(name: string): boolean {
-  return name !== '' && name !== '.' && name !== '..' && !/[/\\\0]/.test(name)
-}
+import { isSafeName } from '../../editor/src/project/backends/projectPaths'
+import { writeDesktopScaffold } from '../../editor/src/project/backends/scaffold'
+import { extractProjectArchive } from '../../editor/src/project/backends/archiveEntries'
 
 async function toBytes(data: string | Uint8Array | ArrayBuffer | Blob | object): Promise<Uint8Array | string> {
   if (typeof data === 'string') return data
@@ -40,12 +38,19 @@ export async function writeFileAtomic(target: string, data: Uint8Array | string)
   }
 }
 
+export interface NodeBackendOptions {
+  /** Where new projects are created (default: the working folder). */
+  projectsFolder?: string
+}
+
 export class NodeProjectBackend implements ProjectBackend {
   readonly kind = 'node' as const
   private base: string | null = null
+  private readonly projectsFolder: string
 
-  constructor(folder?: string) {
+  constructor(folder?: string, options: NodeBackendOptions = {}) {
     if (folder !== undefined) this.base = path.resolve(folder)
+    this.projectsFolder = path.resolve(options.projectsFolder ?? process.cwd())
   }
 
   isOpen(): boolean {
@@ -59,7 +64,7 @@ export class NodeProjectBackend implements ProjectBackend {
   /** The absolute path of a project path; throws for a path that would leave the project. */
   private resolve(p: ProjectPath): string {
     if (this.base === null) throw new Error(NO_PROJECT_OPEN)
-    for (const name of p) if (!isSafeSegment(name)) throw new Error(`Unsafe path: ${p.join('/')}`)
+    for (const name of p) if (!isSafeName(name)) throw new Error(`Unsafe path: ${p.join('/')}`)
     return path.join(this.base, ...p)
   }
 
@@ -90,12 +95,46 @@ export class NodeProjectBackend implements ProjectBackend {
     return true
   }
 
-  async createProject(): Promise<boolean> {
-    return false
+  /** A new, empty folder named after the project in the projects folder; null when the name is taken or unusable. */
+  private async newProjectFolder(name: string): Promise<string | null> {
+    if (!isSafeName(name)) return null
+    const dir = path.join(this.projectsFolder, name)
+    try {
+      await fs.mkdir(dir, { recursive: false })
+      return dir
+    } catch (e) {
+      console.error('Create project failed:', e)
+      return null
+    }
   }
 
-  async createProjectFromZip(): Promise<boolean> {
-    return false
+  private writerIn(dir: string) {
+    const inside = (p: ProjectPath) => {
+      if (!p.every(isSafeName)) throw new Error(`Unsafe path: ${p.join('/')}`)
+      return path.join(dir, ...p)
+    }
+    return {
+      createFolder: async (p: ProjectPath) => fs.mkdir(inside(p), { recursive: true }),
+      writeText: (p: ProjectPath, text: string) => writeFileAtomic(inside(p), text),
+      writeBytes: (p: ProjectPath, bytes: Uint8Array) => writeFileAtomic(inside(p), bytes),
+      readText: (p: ProjectPath) => fs.readFile(inside(p), 'utf8').catch(() => null),
+    }
+  }
+
+  async createProject(name: string): Promise<boolean> {
+    const dir = await this.newProjectFolder(name)
+    if (!dir) return false
+    await writeDesktopScaffold(this.writerIn(dir), name)
+    this.base = dir
+    return true
+  }
+
+  async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
+    const dir = await this.newProjectFolder(name)
+    if (!dir) return false
+    await extractProjectArchive(zip, this.writerIn(dir), name)
+    this.base = dir
+    return true
   }
 
   async deleteProject(): Promise<void> {}
@@ -177,11 +216,13 @@ export class NodeProjectBackend implements ProjectBackend {
     await this.writeFile([...folder, name], text)
   }
 
-  async createFolder(p: ProjectPath): Promise<void> {
+  async createFolder(p: ProjectPath): Promise<boolean> {
     try {
       await fs.mkdir(this.resolve(p), { recursive: true })
+      return true
     } catch (e) {
       console.error('createFolder failed:', e)
+      return false
     }
   }
 
@@ -198,7 +239,7 @@ export class NodeProjectBackend implements ProjectBackend {
 
   async renameEntry(p: ProjectPath, newName: string): Promise<boolean> {
     try {
-      if (p.length === 0 || !isSafeSegment(newName)) return false
+      if (p.length === 0 || !isSafeName(newName)) return false
       const target = this.resolve([...p.slice(0, -1), newName])
       if (await this.exists(target)) return false
       await fs.rename(this.resolve(p), target)
@@ -224,11 +265,13 @@ export class NodeProjectBackend implements ProjectBackend {
     }
   }
 
-  async uploadFile(folder: ProjectPath, file: PickedFile): Promise<void> {
+  async uploadFile(folder: ProjectPath, file: PickedFile): Promise<boolean> {
     try {
       await this.writeFile([...folder, file.name], new Uint8Array(await file.arrayBuffer()))
+      return true
     } catch (e) {
       console.error(`uploadFile: could not resolve path - ${folder.join('/')}`, e)
+      return false
     }
   }
 

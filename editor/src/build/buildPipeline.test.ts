@@ -3,6 +3,7 @@ import JSZip from 'jszip'
 import {
   fakeServices,
   fileNames,
+  memoryProject,
   metasFor,
   readProbe,
   runBuild,
@@ -49,6 +50,18 @@ describe('an html-basic build of the fixture project', () => {
     expect(await run.zip!.file('assets/images/back_ground.png')!.async('uint8array')).toEqual(new Uint8Array([7, 8, 9]))
     if (!run.result.ok) return
     expect(run.result.zipBlob.type).toBe('application/zip')
+  })
+
+  test('reads the same project through its directory handle when given one', async () => {
+    const { services } = fakeServices()
+    const files = fixtureProject({ 'build.buildType': 'dev' })
+    const viaBackend = await runBuild(services, files)
+    const handle = (await memoryProject(files)).getRawHandle()
+    expect(handle).toBeDefined()
+    const viaHandle = await runBuild(services, {}, { projectDir: handle, backend: undefined })
+    expect(viaHandle.result.ok).toBe(true)
+    expect(fileNames(viaHandle.zip)).toEqual(fileNames(viaBackend.zip))
+    expect(await viaHandle.zip!.file('assets/click.wav')!.async('uint8array')).toEqual(new Uint8Array([4, 5]))
   })
 
   test('logs every step in order and reports rising progress', async () => {
@@ -595,9 +608,9 @@ describe('paths taken from the asset index', () => {
     for (const p of hostile) files[p] = new Uint8Array([1])
     const { services } = fakeServices()
     const { createBuildManager } = await import('./buildPipeline')
-    const { memoryBackend } = await import('./testing/buildTestKit')
-    const backend = memoryBackend(files)
-    const readFileBlob = backend.readFileBlob
+    const { memoryProject } = await import('./testing/buildTestKit')
+    const backend = await memoryProject(files)
+    const readFileBlob = backend.readFileBlob.bind(backend)
     backend.readFileBlob = async (p) => {
       read.push(p.join('/'))
       return readFileBlob(p)
@@ -609,6 +622,7 @@ describe('paths taken from the asset index', () => {
       projectName: 'x',
       onLog: (e) => log.push(`${e.level}: ${e.message}`),
     })
+    expect(log.filter((l) => l.startsWith('error'))).toEqual([])
     expect(result.ok).toBe(true)
     for (const p of hostile) {
       expect(log).toContain(`warn: Skipping "${p}" - not a plain path below assets/`)

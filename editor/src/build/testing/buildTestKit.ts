@@ -1,63 +1,26 @@
 // Helpers for build tests: a project held in memory behind the backend interface, stand-ins for the
 // pieces the build calls, and unzipping of the result.
 import JSZip from 'jszip'
-import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
+import { MemoryProjectBackend } from '@/project/backends/memoryBackend'
 import type { BuildServices, SceneRoot } from '../buildServices'
 import type { BuildLogEntry, BuildOptions, BuildResult } from '../buildTypes'
 import { createBuildManager } from '../buildPipeline'
 
 export type FileTree = Record<string, string | Uint8Array | object>
 
-const encoder = new TextEncoder()
-
-/** A backend over a map of "/"-joined paths; only the reads the build uses do anything. */
-export function memoryBackend(files: FileTree): ProjectBackend {
-  const bytesOf = (path: ProjectPath): Uint8Array | null => {
-    const value = files[path.join('/')]
-    if (value === undefined) return null
-    if (value instanceof Uint8Array) return value
-    return encoder.encode(typeof value === 'string' ? value : JSON.stringify(value, null, 2))
+/**
+ * An open in-memory project holding exactly these files. Paths the backend refuses (tests of
+ * hostile index entries use some) are left out.
+ */
+export async function memoryProject(files: FileTree): Promise<MemoryProjectBackend> {
+  const backend = new MemoryProjectBackend()
+  if (!(await backend.createProject('fixture'))) throw new Error('could not create the in-memory project')
+  for (const entry of await backend.readDir([])) await backend.deleteEntry(entry.fullPath)
+  for (const [path, value] of Object.entries(files)) {
+    const data = value instanceof Uint8Array || typeof value === 'string' ? value : JSON.stringify(value, null, 2)
+    await backend.writeFile(path.split('/'), data).catch(() => undefined)
   }
-  const unused = () => {
-    throw new Error('not used by the build')
-  }
-  return {
-    kind: 'memory',
-    readFileBlob: async (p: ProjectPath) => bytesOf(p),
-    readFileRaw: async (p: ProjectPath) => {
-      const b = bytesOf(p)
-      return b ? new TextDecoder().decode(b) : null
-    },
-    readFile: async (p: ProjectPath) => {
-      const b = bytesOf(p)
-      try {
-        return b ? JSON.parse(new TextDecoder().decode(b)) : null
-      } catch {
-        return null
-      }
-    },
-    restoreSession: unused,
-    saveSession: unused,
-    clearSession: unused,
-    listProjects: unused,
-    openProject: unused,
-    createProject: unused,
-    createProjectFromZip: unused,
-    deleteProject: unused,
-    renameProject: unused,
-    readDir: unused,
-    writeFile: unused,
-    createFile: unused,
-    createFolder: unused,
-    deleteEntry: unused,
-    renameEntry: unused,
-    fileExists: unused,
-    uploadFile: unused,
-    getFileUrl: unused,
-    revokeFileUrl: unused,
-    downloadFiles: unused,
-    getRawHandle: () => undefined,
-  } as ProjectBackend
+  return backend
 }
 
 /** The versioned asset index for a list of project paths, every one flagged for the build. */
@@ -170,7 +133,7 @@ export async function runBuild(
   const progress: number[] = []
   const result = await createBuildManager(services).build({
     targetId: 'html-basic',
-    backend: memoryBackend(files),
+    backend: await memoryProject(files),
     projectName: 'Test Game',
     onLog: (e) => log.push(e),
     onProgress: (p) => progress.push(p),
