@@ -4,7 +4,11 @@
 
 type Loader = () => Promise<string>
 
-const runtime = import.meta.glob<string>('@runtime/*.{html,css,js}', { query: '?raw', import: 'default' })
+const runtimeFiles = import.meta.glob<string>('@runtime/**/*.{html,css,js}', { query: '?raw', import: 'default' })
+// Runtime files are found by file name wherever they sit below build-templates/; test helpers are not templates.
+const runtime = Object.fromEntries(
+  Object.entries(runtimeFiles).filter(([key]) => !/\/(testing|test-support)\/|\.test\./.test(key)),
+)
 
 // three.js stays at 0.170.0: later releases split three.module.js into a second file that games
 // would then have to carry as well.
