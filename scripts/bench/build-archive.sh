@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# `zarvok build` of a generated 300-file project (about 150 MB of pictures and sounds) against
+# `zip -6 -r` of the same assets folder, measured in the same run: wall time, peak memory (maximum
+# resident set size) and archive size, and the ratios build / zip.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+work=build/bench
+project=$work/project
+node scripts/bench/make-bench-project.mjs "$project"
+[ -f build/cli/zarvok.mjs ] || npx vite build --config bin/cli/vite.config.ts
+rm -f "$work/game.zip" "$work/assets.zip"
+
+measure() { # label, command...: prints "seconds peak_kb"
+  local out
+  out=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  echo "$out"
+}
+
+read -r zip_s zip_kb < <(measure bash -c "cd '$project' && zip -6 -r -q ../assets.zip assets")
+read -r build_s build_kb < <(measure bin/zarvok build "$project" --out "$work/game.zip")
+[ -f "$work/game.zip" ] || { echo "zarvok build produced no archive"; exit 1; }
+
+zip_bytes=$(stat -c %s "$work/assets.zip")
+build_bytes=$(stat -c %s "$work/game.zip")
+awk -v zs="$zip_s" -v zk="$zip_kb" -v zb="$zip_bytes" -v bs="$build_s" -v bk="$build_kb" -v bb="$build_bytes" 'BEGIN {
+  printf "zip -6 -r assets:   %7.2f s  peak %7.1f MB  archive %7.1f MB\n", zs, zk / 1024, zb / 1048576
+  printf "zarvok build:       %7.2f s  peak %7.1f MB  archive %7.1f MB\n", bs, bk / 1024, bb / 1048576
+  printf "ratio build/zip:    time %.2fx  peak memory %.2fx  archive size %.3fx\n", bs / zs, bk / zk, bb / zb
+}'
