@@ -2,7 +2,7 @@ import { afterEach, describe, expect, test } from 'vitest'
 import fs from 'node:fs'
 import path from 'node:path'
 import JSZip from 'jszip'
-import { fakeServices } from '../../editor/src/build/testing/buildTestKit'
+import { fakeServices, readProbe } from '../../editor/src/build/testing/buildTestKit'
 import { fixtureProject } from '../../editor/src/build/testing/fixtureProject'
 import { archiveFileName, parseArgs } from './cliArgs'
 import { writeFixture } from './fixtureOnDisk'
@@ -55,9 +55,9 @@ describe('zarvok build (in process)', () => {
     const zip = await JSZip.loadAsync(fs.readFileSync(out))
     expect(zip.file('assets/scenes/zarvok_splash.js')).not.toBeNull()
     expect(zip.file('assets/zarvok_splash/zarvok_mark.svg')).not.toBeNull()
-    const manager = await zip.file('managers/sceneManager.js')!.async('string')
-    expect(manager).toContain('FIRST_SCENE="other"')
-    expect(manager).toContain('SPLASH_SCENES_STACK=["zarvok_splash"]')
+    const manager = readProbe(await zip.file('managers/sceneManager.js')!.async('string'))
+    expect(manager.FIRST_SCENE).toBe('"other"')
+    expect(JSON.parse(manager.SPLASH_SCENES_STACK)).toEqual(['zarvok_splash'])
   })
 
   test('a failing build prints its error and exits 1 without writing an archive', async () => {

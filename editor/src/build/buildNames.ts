@@ -70,8 +70,11 @@ export function sceneNameOf(fileName: string): string {
   return withoutExtension(once).replace(/ /g, '_')
 }
 
-/** Where a compiled scene lives: the runtime loads "assets/scenes/<scene name>.js" on first use. */
-export function compiledScenePath(sceneName: string): string {
+/**
+ * The archive path of a compiled scene: "assets/scenes/<scene name>.js", the file the runtime asks
+ * for (URL-encoded) when it first loads the scene.
+ */
+export function compiledSceneFile(sceneName: string): string {
   return `assets/scenes/${sceneName}.js`
 }
 

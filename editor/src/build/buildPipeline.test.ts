@@ -183,7 +183,8 @@ describe('token sets', () => {
     ]
     for (const [output, template, filled] of expected) {
       const values = readProbe(await textOf(run.zip, output))
-      const nonEmpty = Object.keys(values).filter((k) => values[k] !== '')
+      // a token outside the set is filled as nothing: empty text, or null where JSON is expected
+      const nonEmpty = Object.keys(values).filter((k) => values[k] !== '' && values[k] !== 'null')
       expect(nonEmpty.sort(), output).toEqual(filled.sort())
       const unresolvedHere = calls.consoleWarnings.filter((w) => w.endsWith(` in "${template}"`))
       expect(unresolvedHere.length, output).toBeGreaterThan(0)
@@ -200,6 +201,18 @@ describe('token sets', () => {
       DORAVIZO_SCRIPT_TAG: '<script src="doravizo.js"></script>',
       IMPORT_MAP: '',
     })
+  })
+
+  test('project values are escaped for where they land, and a value that cannot be made safe stops the build', async () => {
+    const { services } = fakeServices()
+    const hostile = fixtureProject({ 'build.buildType': 'dev', name: '</title><script>alert(1)</script>', 'project.version': '1"; alert(2); "' })
+    const run = await runBuild(services, hostile)
+    const page = readProbe(await textOf(run.zip, 'index.html'))
+    expect(page.PROJECT_NAME).toBe('&#60;/title&#62;&#60;script&#62;alert(1)&#60;/script&#62;')
+    expect(readProbe(await textOf(run.zip, 'main.js')).APP_VERSION).toBe('1\\"; alert(2); \\"')
+    const css = await runBuild(services, fixtureProject({ 'build.buildType': 'dev', 'display.backgroundColor': 'red} body {display:none' }))
+    expect(css.result.ok).toBe(false)
+    expect(css.lines.at(-1)).toMatch(/^error: Build failed: Token @@BACKGROUND_COLOUR@@ must hold a single CSS value/)
   })
 
   test('project token defaults', async () => {
@@ -270,6 +283,18 @@ describe('module gates', () => {
       expect(run.lines).toContain('info: Spine module enabled - bundled spinePlayerLoader.js + spine-player')
     if (modules['modules.narrative'] === false)
       expect(run.lines).toContain('info: Narrative module disabled - skipping doravizo.js')
+  })
+
+  test('a runtime file that is not there is reported and left out', async () => {
+    const { services } = fakeServices({
+      loadTemplate: async (name) => (name === 'inputManager.js' ? null : `/* ${name} */`),
+    })
+    const run = await runBuild(services, fixtureProject({ 'build.buildType': 'dev' }))
+    expect(run.result.ok).toBe(true)
+    expect(run.lines).toContain(
+      'warn: Runtime template "inputManager.js" not found - managers/inputManager.js is missing from this build',
+    )
+    expect(fileNames(run.zip)).not.toContain('managers/inputManager.js')
   })
 
   test('library files are written unchanged, never filled', async () => {
@@ -416,11 +441,11 @@ describe('splash screens', () => {
     const { services } = fakeServices({ builtinSplash: async () => bytes })
     const files = fixtureProject({ 'build.buildType': 'dev', 'build.splashScreens': [{ builtin: 'zarvok', autoAdvanceSeconds: 4 }] })
     const dev = readProbe(await textOf((await runBuild(services, files)).zip, 'managers/sceneManager.js'))
-    expect(dev.SPLASH_SCENES_STACK).toBe('[]')
+    expect(JSON.parse(dev.SPLASH_SCENES_STACK)).toEqual([])
     const asked = readProbe(
       await textOf((await runBuild(services, files, { includeSplashScreens: true })).zip, 'managers/sceneManager.js'),
     )
-    expect(asked.SPLASH_SCENES_STACK).toBe('["zarvok_splash"]')
+    expect(JSON.parse(asked.SPLASH_SCENES_STACK)).toEqual(['zarvok_splash'])
   })
 
   test('an archive without a scene counts as missing', async () => {

@@ -3,7 +3,7 @@ import { buildAssetManifest } from './assetManifest'
 import {
   BUILTIN_SPLASH_SCENES,
   buildKindOf,
-  compiledScenePath,
+  compiledSceneFile,
   isSafeRelativePath,
   normalisePath,
   normaliseSegment,
@@ -11,7 +11,8 @@ import {
 } from './buildNames'
 import type { BuildServices, SceneRoot } from './buildServices'
 import { findBuildTarget } from './buildTargets'
-import { bootTokens, displaySize, projectTokens, type BootPlan, type TokenSet } from './buildTokens'
+import { bootTokens, type BootSequence, type RuntimeModules } from './bootTokens'
+import { displaySize, projectTokens } from './buildTokens'
 import type { BuildLogLevel, BuildOptions, BuildResult, CollectedAsset } from './buildTypes'
 import { builtinSplashAssets } from './builtinSplash'
 import { compactCss } from './cssText'
@@ -20,10 +21,16 @@ import { buildFontRules } from './fontRules'
 import { buildGameMeta } from './gameMeta'
 import { minifyOrKeep } from './minifier'
 import { backendReader, decodeText, directoryReader, type ProjectReader } from './projectReader'
-import { isScript, isStyleSheet, isWritten, RUNTIME_FILES, VENDOR_TEMPLATES, type ModuleFlags } from './runtimeFiles'
+import { RUNTIME_TEMPLATES, tokensFor, type RuntimeTemplate } from './runtimeTemplates'
 import { addStandaloneShell } from './standaloneShell'
 
 type Settings = Record<string, unknown>
+type ModuleFlags = RuntimeModules
+
+const isWritten = (t: RuntimeTemplate, m: ModuleFlags) =>
+  t.module === undefined || (t.module === 'narrative' ? m.narrative : t.module === '3d' ? m.threeD : m.spine)
+const isScript = (template: string) => /\.m?js$/.test(template)
+const isStyleSheet = (template: string) => template.endsWith('.css')
 
 /** Ends a build; `logged` when the failure already has its own log line. */
 class BuildFailure extends Error {
@@ -225,7 +232,7 @@ class BuildRun {
     for (const asset of this.collected) {
       if (asset.kind === 'scene') {
         const sceneName = sceneNameOf(asset.originalName)
-        const path = compiledScenePath(sceneName)
+        const path = compiledSceneFile(sceneName)
         let code: string
         try {
           code = this.compileScene(asset, sceneName, sharedScripts, styles, modules)
@@ -261,44 +268,46 @@ class BuildRun {
 
     // 12
     this.log('step', '── Processing templates ──')
-    const tokenSets: Record<string, TokenSet> = {
-      projectAndBoot: { ...project, ...boots },
-      styleSheet: { ...project, FONTS: fonts, CUSTOM_STYLES: stylesCss },
-      store: {
-        ...project,
-        DEFAULT_VARIABLES: JSON.stringify(variables, null, 2),
-        CHARACTER_REGISTRY: characterRegistry,
-      },
-      project,
-      none: {},
+    const allTokens: Record<string, string> = {
+      ...project,
+      ...boots,
+      FONTS: fonts,
+      CUSTOM_STYLES: stylesCss,
+      DEFAULT_VARIABLES: JSON.stringify(variables, null, 2),
+      CHARACTER_REGISTRY: characterRegistry,
     }
     const noted = new Set<string>()
-    const files = RUNTIME_FILES
+    const files = RUNTIME_TEMPLATES
     for (let i = 0; i < files.length; i++) {
       const file = files[i]
-      const gateNote = file.gate === 'always' ? null : MODULE_NOTES[file.gate]
+      const gateNote = file.module ? MODULE_NOTES[file.module] : null
       if (!isWritten(file, modules)) {
-        if (gateNote && !noted.has(file.gate)) {
-          noted.add(file.gate)
+        if (gateNote && !noted.has(file.module!)) {
+          noted.add(file.module!)
           this.log('info', gateNote.skipped)
         }
         continue
       }
       const template = await services.loadTemplate(file.template)
-      if (template === null) throw new BuildFailure(`Runtime template "${file.template}" not found`)
+      if (template === null) {
+        // The page lists every runtime file; one that is missing shows up as a load error in the
+        // game, and here as a warning rather than a silent gap.
+        this.log('warn', `Runtime template "${file.template}" not found - ${file.output} is missing from this build`)
+        continue
+      }
       let text = template
-      if (!VENDOR_TEMPLATES.has(file.template)) {
-        const filled = services.fillTemplate(file.template, template, tokenSets[file.tokens])
+      if (!file.vendor) {
+        const filled = services.fillTemplate(file.template, template, tokensFor(file, allTokens))
         for (const name of filled.unresolved)
           (services.consoleWarn ?? console.warn)(`[BuildManager] Unresolved token @@${name}@@ in "${file.template}"`)
         text = filled.text
       }
-      if (minify && isScript(file.template)) text = await this.minified(text, file.module, file.output)
+      if (minify && isScript(file.template)) text = await this.minified(text, file.esModule === true, file.output)
       else if (minify && isStyleSheet(file.template)) text = compactCss(text)
       game.file(file.output, text)
       this.log('info', `${file.template} template → ${file.output}`)
       const next = files[i + 1]
-      if (gateNote?.written && next?.gate !== file.gate) this.log('info', gateNote.written)
+      if (gateNote?.written && next?.module !== file.module) this.log('info', gateNote.written)
     }
 
     // 13
@@ -348,7 +357,7 @@ class BuildRun {
       const other = this.collected.find((a) => a.kind === 'scene' && sceneNameOf(a.originalName) === name)
       if (other) {
         throw new BuildFailure(
-          `Scenes "${other.source}" and "${asset.source}" both build to ${compiledScenePath(name)} - rename one of them`,
+          `Scenes "${other.source}" and "${asset.source}" both build to ${compiledSceneFile(name)} - rename one of them`,
         )
       }
     } else if (asset.kind !== 'character') {
@@ -410,7 +419,7 @@ class BuildRun {
     return result.code
   }
 
-  private bootPlan(splashEntries: Settings[], settings: Settings, compiled: string[]): BootPlan {
+  private bootPlan(splashEntries: Settings[], settings: Settings, compiled: string[]): BootSequence {
     const splashNameOf = (entry: Settings): string => {
       if (typeof entry.builtin === 'string') return BUILTIN_SPLASH_SCENES[entry.builtin] ?? entry.builtin
       const path = typeof entry.path === 'string' ? entry.path : ''
@@ -442,6 +451,6 @@ class BuildRun {
       splashNames.push(name)
     }
     const bootScenes = compiled.filter((name) => name === startScene || splashNames.includes(name))
-    return { splashNames, startScene, autoAdvance, bootScenes }
+    return { splashScenes: splashNames, startScene, autoAdvance, bootScenes }
   }
 }

@@ -1,8 +1,3 @@
-/** Text placed between double quotes in CSS: quotes, backslashes and line breaks escaped. */
-export function cssQuoted(text: string): string {
-  return text.replace(/[\\"]/g, (c) => `\\${c}`).replace(/[\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)
-}
-
 const TIGHT_EVERYWHERE = '{}:;,'
 const TIGHT_IN_SELECTORS = '>~+'
 

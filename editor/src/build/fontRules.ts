@@ -1,4 +1,4 @@
-import { cssQuoted } from './cssText'
+import { escapeCssString as cssQuoted } from './templateTokens'
 import { extensionOf, withoutExtension } from './buildNames'
 import type { CollectedAsset } from './buildTypes'
 

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest'
 import fs from 'node:fs'
 import { loadTemplate } from './templateSource'
-import { RUNTIME_FILES, VENDOR_TEMPLATES } from './runtimeFiles'
+import { RUNTIME_TEMPLATES } from './runtimeTemplates'
 
 /** Module specifiers a file imports or re-exports from. */
 function importsOf(code: string): string[] {
@@ -21,7 +21,7 @@ describe('library files copied into 3D and Spine games', () => {
 
   test('resolve, under the game import map, to files the game folder holds', async () => {
     const inGame: Record<string, string> = {}
-    for (const f of RUNTIME_FILES) if (VENDOR_TEMPLATES.has(f.template)) inGame[f.template] = f.output
+    for (const f of RUNTIME_TEMPLATES) if (f.vendor) inGame[f.template] = f.output
     const resolvable = (from: string, spec: string): string | null => {
       if (spec === 'three') return 'vendor/three/three.module.js'
       if (spec.startsWith('three/addons/')) return `vendor/three/examples/jsm/${spec.slice('three/addons/'.length)}`

@@ -5,6 +5,7 @@ import { MemoryProjectBackend } from '@/project/backends/memoryBackend'
 import type { BuildServices, SceneRoot } from '../buildServices'
 import type { BuildLogEntry, BuildOptions, BuildResult } from '../buildTypes'
 import { createBuildManager } from '../buildPipeline'
+import { fillRuntimeTemplate } from '../buildPieces'
 
 export type FileTree = Record<string, string | Uint8Array | object>
 
@@ -63,7 +64,7 @@ export interface ServiceCalls {
 
 /**
  * Stand-ins: the compiler writes a small script naming its scene (and throws for a root marked
- * `failWith`), templates are probes, tokens are replaced as plain text.
+ * `failWith`, warns for one marked `warnWith`), templates are probes. Tokens are filled for real.
  */
 export function fakeServices(overrides: Partial<BuildServices> = {}): { services: BuildServices; calls: ServiceCalls } {
   const calls: ServiceCalls = { compiled: [], consoleWarnings: [] }
@@ -96,15 +97,7 @@ export function fakeServices(overrides: Partial<BuildServices> = {}): { services
       const d = doc as Record<string, unknown>
       return { ...d, key: String(d.key ?? ''), image: typeof d.image === 'string' ? d.image.toLowerCase().replace(/ /g, '_') : d.image }
     },
-    fillTemplate: (_name, text, tokens) => {
-      const unresolved: string[] = []
-      const out = text.replace(/@@([A-Z0-9_]+)@@/g, (_m, n: string) => {
-        if (Object.prototype.hasOwnProperty.call(tokens, n)) return tokens[n]
-        unresolved.push(n)
-        return ''
-      })
-      return { text: out, unresolved }
-    },
+    fillTemplate: fillRuntimeTemplate,
     loadTemplate: async (name) => probeTemplate(name),
     builtinSplash: async () => null,
     shell: async () => null,
