@@ -1,0 +1,27 @@
+import { describe, expect, test } from 'vitest'
+import { fakeServices, runBuild } from './testing/buildTestKit'
+import { fixtureProject } from './testing/fixtureProject'
+import { loadTemplate } from './templateSource'
+import { terserMinifier } from './minifier'
+
+describe('a build from the runtime templates in build-templates/', () => {
+  test.each([
+    ['dev, 3D and Spine', { 'build.buildType': 'dev', 'modules.3d': true, 'modules.spine': true }],
+    ['prod, minified by Terser', {}],
+  ])('%s: every token is filled (and, minified, every script parses)', async (_label, settings) => {
+    const { services, calls } = fakeServices({ loadTemplate, minify: terserMinifier })
+    const run = await runBuild(services, fixtureProject(settings))
+    expect(run.result.ok).toBe(true)
+    expect(calls.consoleWarnings).toEqual([])
+    expect(run.lines.filter((l) => l.includes('could not be minified'))).toEqual([])
+    for (const file of Object.values(run.zip!.files)) {
+      if (file.dir || !/\.(html|css|js)$/.test(file.name)) continue
+      const text = await file.async('string')
+      expect(text, file.name).not.toMatch(/@@[A-Z0-9_]+@@/)
+    }
+    const page = await run.zip!.file('index.html')!.async('string')
+    expect(page).toContain('Test Game')
+    expect(page).toContain('<script src="assets/scenes/intro_scene.js"></script>')
+    if ('modules.3d' in settings) expect(page).toContain('"three":"./vendor/three/three.module.js"')
+  })
+})
