@@ -43,6 +43,29 @@ export interface NodeBackendOptions {
   projectsFolder?: string
 }
 
+/** Streams a blob to disk through a temporary file, so a large archive is never copied whole in memory. */
+export async function writeBlobAtomic(target: string, blob: Blob): Promise<void> {
+  await fs.mkdir(path.dirname(target), { recursive: true })
+  const temp = path.join(path.dirname(target), `.${path.basename(target)}.${randomUUID().slice(0, 8)}.tmp`)
+  try {
+    const file = await fs.open(temp, 'w')
+    try {
+      const reader = blob.stream().getReader()
+      for (;;) {
+        const { done, value } = await reader.read()
+        if (done) break
+        await file.write(value)
+      }
+    } finally {
+      await file.close()
+    }
+    await fs.rename(temp, target)
+  } catch (e) {
+    await fs.rm(temp, { force: true })
+    throw e
+  }
+}
+
 export class NodeProjectBackend implements ProjectBackend {
   readonly kind = 'node' as const
   private base: string | null = null

@@ -7,7 +7,7 @@ import { logLine } from '../../editor/src/build/buildLogFormat'
 import { terserMinifier } from '../../editor/src/build/minifier'
 import { loadTemplate } from '../../editor/src/build/templateSource'
 import { archiveFileName, parseArgs, USAGE } from './cliArgs'
-import { NodeProjectBackend, writeFileAtomic } from './nodeProjectBackend'
+import { NodeProjectBackend, writeBlobAtomic } from './nodeProjectBackend'
 import { diskShellSource, diskSplashSource, findHome } from './nodeSources'
 
 /** The pieces the build borrows from the scene, style and runtime code. */
@@ -68,7 +68,7 @@ export async function runCli(
   if (!result.ok) return 1
   const out = path.resolve(io.cwd, args.out ?? archiveFileName(projectName))
   try {
-    await writeFileAtomic(out, new Uint8Array(await result.zipBlob.arrayBuffer()))
+    await writeBlobAtomic(out, result.zipBlob)
   } catch (e) {
     io.err(`zarvok: could not write ${out}: ${e instanceof Error ? e.message : String(e)}`)
     return 1
