@@ -3,7 +3,7 @@
 // scene, every file flagged for the build. Pictures are random bytes, as incompressible as real
 // PNG and JPEG data; sounds are 16-bit PCM tones with noise, which DEFLATE shrinks only partly.
 // The content is seeded, so every run benchmarks the same bytes.
-//   node scripts/bench/make-bench-project.mjs <folder>
+//   node scripts/make-bench-project.mjs <folder>
 import fs from 'node:fs'
 import path from 'node:path'
 

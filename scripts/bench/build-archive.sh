@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=build/bench
 project=$work/project
-node scripts/bench/make-bench-project.mjs "$project"
+node scripts/make-bench-project.mjs "$project"
 [ -f build/cli/zarvok.mjs ] || npx vite build --config bin/cli/vite.config.ts
 rm -f "$work/game.zip" "$work/assets.zip"
 
