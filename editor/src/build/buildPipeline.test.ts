@@ -672,6 +672,16 @@ describe('paths taken from the asset index', () => {
     expect(manifest.filter((e: { path: string }) => e.path === 'assets/images/back_ground.png')).toHaveLength(1)
   })
 
+  test('a copied file never replaces a compiled scene', async () => {
+    const { services } = fakeServices()
+    const files = fixtureProject({ 'build.buildType': 'dev' })
+    files['assets/scenes/Other.js'] = 'alert("not the scene")'
+    files['file-metas.json'] = metasFor(Object.keys(files).filter((p) => p.startsWith('assets/') && p !== 'assets/notes.txt'))
+    const run = await runBuild(services, files)
+    expect(run.lines).toContain('warn: "assets/scenes/Other.js" would replace the compiled scene assets/scenes/other.js - skipping it')
+    expect(await textOf(run.zip, 'assets/scenes/other.js')).toContain('SceneManager.Register("other"')
+  })
+
   test('scene names that are not script identifiers still load and register', async () => {
     const { services, calls } = fakeServices()
     const files = fixtureProject({ 'build.buildType': 'dev', 'build.startScene': '1st-Scene' })

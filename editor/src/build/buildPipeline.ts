@@ -228,6 +228,9 @@ class BuildRun {
     for (const a of this.collected)
       if (a.kind === 'sceneScript') sharedScripts.set(`assets/${a.relativePath}`, decodeText(a.bytes))
     const compiledScenes: string[] = []
+    const scenePaths = new Set(
+      this.collected.filter((a) => a.kind === 'scene').map((a) => compiledSceneFile(sceneNameOf(a.originalName))),
+    )
     const characters: Record<string, unknown> = {}
     for (const asset of this.collected) {
       if (asset.kind === 'scene') {
@@ -254,6 +257,10 @@ class BuildRun {
         characters[character.key] = character
         this.log('info', `${asset.name} → characterManager["${character.key}"]`)
       } else if (asset.kind !== 'sceneScript') {
+        if (scenePaths.has(`assets/${asset.relativePath}`)) {
+          this.log('warn', `"${asset.source}" would replace the compiled scene assets/${asset.relativePath} - skipping it`)
+          continue
+        }
         game.file(`assets/${asset.relativePath}`, asset.bytes)
         this.log('info', `  + assets/${asset.relativePath}`)
       }
