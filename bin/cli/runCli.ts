@@ -2,16 +2,13 @@
 // backend, printing the build log and writing the archive.
 import path from 'node:path'
 import { createBuildManager } from '../../editor/src/build/buildPipeline'
-import type { BuildServices } from '../../editor/src/build/buildServices'
+import type { BuildPieces, BuildServices } from '../../editor/src/build/buildServices'
 import { logLine } from '../../editor/src/build/buildLogFormat'
 import { terserMinifier } from '../../editor/src/build/minifier'
 import { loadTemplate } from '../../editor/src/build/templateSource'
 import { archiveFileName, parseArgs, USAGE } from './cliArgs'
 import { NodeProjectBackend, writeBlobAtomic } from './nodeProjectBackend'
 import { diskShellSource, diskSplashSource, findHome } from './nodeSources'
-
-/** The pieces the build borrows from the scene, style and runtime code. */
-export type BuildPieces = Pick<BuildServices, 'compiler' | 'stylesToCss' | 'normaliseCharacter' | 'fillTemplate'>
 
 export interface CliIo {
   out(line: string): void

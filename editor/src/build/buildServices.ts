@@ -53,3 +53,6 @@ export interface BuildServices {
   now?: () => Date
   consoleWarn?: (message: string) => void
 }
+
+/** The pieces the build borrows from the scene, style and runtime code; the rest are file sources. */
+export type BuildPieces = Pick<BuildServices, 'compiler' | 'stylesToCss' | 'normaliseCharacter' | 'fillTemplate'>
