@@ -1,3 +1,5 @@
+import { isSafePath } from '@/project/backends/projectPaths'
+
 // Names and paths as they appear inside a built game: every folder and file name lower-cased with
 // spaces turned into "_", scenes named after their file, and a kind per file extension.
 
@@ -85,11 +87,9 @@ export const BUILTIN_SPLASH_SCENES: Record<string, string> = {
 
 /**
  * A stored path is used only when every segment is an ordinary name: no "", ".", ".." and no
- * backslash, so that neither reading the project nor writing the archive can leave their folder.
+ * separator or control character, so that neither reading the project nor writing the archive can
+ * leave their folder. The rule is the backends' own.
  */
 export function isSafeRelativePath(segments: readonly string[]): boolean {
-  return (
-    segments.length > 0 &&
-    segments.every((s) => s !== '' && s !== '.' && s !== '..' && !s.includes('\\') && !s.includes('\0'))
-  )
+  return segments.length > 0 && isSafePath(segments)
 }
