@@ -23,6 +23,8 @@ export default defineConfig({
     target: 'node20',
     minify: false,
     rolldownOptions: {
+      // JavaScript plugin timings are noise for a bundle this size
+      checks: { pluginTimings: false },
       output: { entryFileNames: 'zarvok.mjs', format: 'es', codeSplitting: false },
     },
   },

@@ -3,7 +3,10 @@
 import { list3dReferences, listSpineReferences, sceneBuilder } from '@/scenes/compiler/sceneBuilder'
 import type { TextStyle } from '@/scenes/compiler/nodeCss'
 import type { SceneNode } from '@/scenes/sceneTypes'
-import type { SceneCompiler, TokenFiller } from './buildServices'
+import { stylesToCss } from '@/narrative/styles/styleCss'
+import type { StyleRecord } from '@/narrative/styles/styleRecord'
+import { characterForRegistry } from '@/narrative/characters/characterRegistry'
+import type { BuildPieces, SceneCompiler, TokenFiller } from './buildServices'
 import { fillTemplate } from './templateTokens'
 
 export const fillRuntimeTemplate: TokenFiller = (_templateName, text, tokens) => {
@@ -22,4 +25,13 @@ export const sceneCompiler: SceneCompiler = {
   },
   list3dReferences: (root) => list3dReferences(root as unknown as SceneNode),
   listSpineReferences: (root) => listSpineReferences(root as unknown as SceneNode),
+}
+
+export const buildPieces: BuildPieces = {
+  compiler: sceneCompiler,
+  // styles.json is outside input: entries that are not style records add no CSS
+  stylesToCss: (styles) =>
+    stylesToCss(styles.filter((s): s is StyleRecord => !!s && typeof (s as StyleRecord).key === 'string')),
+  normaliseCharacter: characterForRegistry,
+  fillTemplate: fillRuntimeTemplate,
 }

@@ -135,8 +135,8 @@ describe('build panel', () => {
       '[13:02:03] ── ── Compressing ──\n[13:02:04]  meta.json ✓\n[13:02:05] ! Could not read x, skipping',
     )
     await vi.advanceTimersByTimeAsync(0)
-    expect(wrapper.find('[data-test=copy]').text()).toBe('✓')
+    expect(wrapper.find('[data-test=copy]').attributes('data-copied')).toBe('true')
     await vi.advanceTimersByTimeAsync(2000)
-    expect(wrapper.find('[data-test=copy]').text()).toBe('⧉')
+    expect(wrapper.find('[data-test=copy]').attributes('data-copied')).toBe('false')
   })
 })
