@@ -3,10 +3,10 @@ import { fakeServices, runBuild } from './testing/buildTestKit'
 import { fixtureProject } from './testing/fixtureProject'
 import { loadTemplate } from './templateSource'
 import { terserMinifier } from './minifier'
-import { sceneCompiler } from './buildPieces'
+import { buildPieces } from './buildPieces'
 import fs from 'node:fs'
 
-describe('a build from the runtime templates and the scene compiler', () => {
+describe('a build with the real pieces: runtime templates, scene compiler, style CSS, character records', () => {
   test.each([
     ['dev, 3D and Spine', { 'build.buildType': 'dev', 'modules.3d': true, 'modules.spine': true }],
     ['prod, minified by Terser', {}],
@@ -15,7 +15,7 @@ describe('a build from the runtime templates and the scene compiler', () => {
     const { services, calls } = fakeServices({
       loadTemplate,
       minify: terserMinifier,
-      compiler: sceneCompiler,
+      ...buildPieces,
       builtinSplash: async () => splash,
     })
     const run = await runBuild(
@@ -40,6 +40,8 @@ describe('a build from the runtime templates and the scene compiler', () => {
     expect(intro).toContain('intro_scene')
     expect(intro).toContain('shared')
     expect(run.zip!.file('assets/scenes/zarvok_splash.js')).not.toBeNull()
+    expect(await run.zip!.file('style.css')!.async('string')).toMatch(/#app\s*\{[^}]*color:\s*#fff/)
+    expect(await run.zip!.file('store.js')!.async('string')).toContain('assets/characters/hero_idle.png')
     if ('modules.3d' in settings) expect(page).toContain('"three":"./vendor/three/three.module.js"')
   })
 })

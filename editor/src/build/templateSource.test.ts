@@ -41,6 +41,29 @@ describe('library files copied into 3D and Spine games', () => {
     expect(importsOf((await loadTemplate('GLTFLoader.js'))!)).toEqual(['../utils/BufferGeometryUtils.js', 'three'])
   })
 
+  test('runtime templates load as the exact text of their files below build-templates/', async () => {
+    const onDisk = (name: string): string | null => {
+      const walk = (dir: string): string | null => {
+        for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+          if (e.isDirectory() && !['testing', 'test-support'].includes(e.name)) {
+            const found = walk(`${dir}/${e.name}`)
+            if (found) return found
+          } else if (e.name === name) return fs.readFileSync(`${dir}/${e.name}`, 'utf8')
+        }
+        return null
+      }
+      return walk('build-templates')
+    }
+    let checked = 0
+    for (const t of RUNTIME_TEMPLATES) {
+      if (t.vendor) continue
+      const text = onDisk(t.template)
+      expect(await loadTemplate(t.template), t.template).toBe(text)
+      if (text !== null) checked++
+    }
+    expect(checked).toBeGreaterThanOrEqual(11)
+  })
+
   test('an unknown template name gives null', async () => {
     expect(await loadTemplate('nothing-here.js')).toBeNull()
   })
