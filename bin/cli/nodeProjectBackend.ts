@@ -138,6 +138,9 @@ export class NodeProjectBackend implements ProjectBackend {
     }
     return {
       createFolder: async (p: ProjectPath) => fs.mkdir(inside(p), { recursive: true }),
+      makeFolder: async (p: ProjectPath) => {
+        await fs.mkdir(inside(p), { recursive: true })
+      },
       writeText: (p: ProjectPath, text: string) => writeFileAtomic(inside(p), text),
       writeBytes: (p: ProjectPath, bytes: Uint8Array) => writeFileAtomic(inside(p), bytes),
       readText: (p: ProjectPath) => fs.readFile(inside(p), 'utf8').catch(() => null),
