@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Takes the hub's preview pictures of the templates (static/templates/<id>.png): each template is
-// played in Debian's Chromium up to a moment that shows what it is, photographed at the stage size
-// and scaled down to the card size.
+// built with the real build pipeline (a dev build, without splash screens), played in Debian's
+// Chromium up to a moment that shows what it is, photographed at the stage size and scaled down to
+// the card size.
 //   node scripts/make-template-previews.mjs [id ...]
 import { runnerImport } from 'vite'
 import { chromium } from 'playwright-core'
@@ -36,11 +37,13 @@ async function playToChoices(page, textSelector) {
 const POSES = {
   async basic_narrative(page) {
     await page.waitForFunction(() => document.querySelector('.scene-story_text')?.textContent, null, { timeout: 20_000 })
+    await page.evaluate(() => document.fonts.ready)
     await playToChoices(page, '.scene-story_text')
   },
   async basic_template(page) {
     await page.getByRole('button', { name: 'Start' }).click({ timeout: 20_000 })
     await page.waitForFunction(() => document.querySelector('.scene-dialogue_text')?.textContent, null, { timeout: 20_000 })
+    await page.evaluate(() => document.fonts.ready)
     await playToChoices(page, '.scene-dialogue_text')
   },
 }
@@ -54,7 +57,7 @@ const browser = await chromium.launch({
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-previews-'))
 try {
   for (const id of ids) {
-    const game = await games.serveTemplateGame(path.join(root, 'project-templates', id))
+    const game = await games.buildTemplateGame(path.join(root, 'project-templates', id), { dev: true })
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } })
     try {
       await page.goto(game.url)

@@ -2,14 +2,15 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium, repoRoot, screenshot } from '../support/browser'
-import { openGame, type GamePage, type RunningGame } from '../support/gameHarness'
-import { serveTemplateGame } from '../support/templateGame'
+import { openGame, type GamePage } from '../support/gameHarness'
+import { buildTemplateGame, type BuiltGame } from '../support/templateGame'
 
-// The "Basic Narrative" template, played: its scene reveals the example chapter, waits for clicks
-// with the arrow showing, offers the choices of a passage as buttons and follows links.
+// The "Basic Narrative" template, built by the real build pipeline and played: its scene reveals the
+// example chapter in the template's fonts and styles, waits for clicks with the arrow showing, offers
+// the choices of a passage as buttons and follows links.
 
 let browser: Browser
-let game: RunningGame
+let game: BuiltGame
 let played: GamePage
 
 const text = (page: Page) => page.locator('.scene-story_text').innerText()
@@ -40,7 +41,7 @@ async function clickUntil(page: Page, done: () => Promise<boolean>, what: string
 
 beforeAll(async () => {
   browser = await launchChromium()
-  game = await serveTemplateGame(path.join(repoRoot, 'project-templates/basic_narrative'))
+  game = await buildTemplateGame(path.join(repoRoot, 'project-templates/basic_narrative'))
   played = await openGame(browser, game)
 })
 
@@ -60,6 +61,11 @@ describe('Basic Narrative', () => {
     await page.waitForFunction(() => !document.querySelector('.scene-continue_indicator')?.classList.contains('zv-hidden'), null, { timeout: 15_000 })
     expect(await text(page)).toContain('a tour of the markup that chapters are written in.')
     expect(await page.locator('.scene-story_text .style-strong').first().innerText()).toBe('Basic Narrative')
+    // The styles and fonts of the project reach the game: Mulish for all text, the strong colour.
+    await page.evaluate(() => document.fonts.ready)
+    expect(await page.evaluate(() => [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family).sort())).toContain('Mulish-400')
+    expect(await page.locator('.scene-story_text').evaluate((el) => getComputedStyle(el).fontFamily)).toContain('Mulish-400')
+    expect(await page.locator('.scene-story_text .style-strong').first().evaluate((el) => getComputedStyle(el).color)).toBe('rgb(127, 211, 226)')
     expect(await visibleOptions(page)).toEqual([])
 
     await page.locator('.scene-story_text').click()

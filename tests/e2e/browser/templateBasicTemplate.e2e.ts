@@ -2,15 +2,16 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium, repoRoot, screenshot } from '../support/browser'
-import { mountedScenes, openGame, type GamePage, type RunningGame } from '../support/gameHarness'
-import { serveTemplateGame } from '../support/templateGame'
+import { mountedScenes, openGame, type GamePage } from '../support/gameHarness'
+import { buildTemplateGame, type BuiltGame } from '../support/templateGame'
 
-// The "Basic Template" template, played: from the main menu into the game, where the Narrative
-// sub-scene reveals the example chapter with Mira's pictures from the character registry, the
-// Option Buttons sub-scene offers the choices, and the Settings Panel changes the volumes.
+// The "Basic Template" template, built by the real build pipeline and played: the product splash,
+// then from the main menu into the game, where the Narrative sub-scene reveals the example chapter
+// with Mira's pictures from the character registry, the Option Buttons sub-scene offers the
+// choices, and the Settings Panel changes the volumes.
 
 let browser: Browser
-let game: RunningGame
+let game: BuiltGame
 let played: GamePage
 
 const dialogue = (page: Page) => page.locator('.scene-dialogue_text').innerText()
@@ -43,7 +44,7 @@ async function clickUntil(page: Page, done: () => Promise<boolean>, what: string
 
 beforeAll(async () => {
   browser = await launchChromium()
-  game = await serveTemplateGame(path.join(repoRoot, 'project-templates/basic_template'))
+  game = await buildTemplateGame(path.join(repoRoot, 'project-templates/basic_template'))
   played = await openGame(browser, game)
 })
 
@@ -54,10 +55,15 @@ afterAll(async () => {
 })
 
 describe('Basic Template', () => {
-  test('the main menu offers Start and Settings, and no Quit in a browser', async () => {
+  test('after the product splash, the main menu offers Start and Settings, and no Quit in a browser', async () => {
     const { page } = played
-    await page.getByRole('button', { name: 'Start' }).waitFor({ timeout: 15_000 })
+    await page.waitForFunction(() => document.querySelector('#scene-container > .zarvok_splash-container'), null, { timeout: 15_000 })
+    await page.getByRole('button', { name: 'Start' }).waitFor({ timeout: 20_000 })
     expect(await mountedScenes(page)).toEqual(['main_menu-container'])
+    await page.evaluate(() => document.fonts.ready)
+    expect(await page.evaluate(() => [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family))).toEqual(
+      expect.arrayContaining(['JetBrainsMono-400', 'JetBrainsMono-700']),
+    )
     expect(await page.locator('.scene-version_label').innerText()).toBe('v1.0.0')
     expect(await isShown(page, '.scene-quit_button')).toBe(false)
     await screenshot(page, 'template-basic-template-menu')

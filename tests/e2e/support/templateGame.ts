@@ -1,73 +1,51 @@
-// Turns a project folder into a game served by the test harness: every scene compiled with the
-// scene compiler, every asset flagged for the build copied under its game path, with its manifest
-// entry, the character registry and the story variables. Scaffolding until the build pipeline
-// writes games.
+// Builds a project folder into a game with the real command line (`bin/zarvok build`, the editor's
+// own build pipeline), unpacks the archive and serves it, as an author would host the game.
 
+import { execFile } from 'node:child_process'
 import fs from 'node:fs'
+import os from 'node:os'
 import path from 'node:path'
-import { sceneBuilder } from '@/scenes/compiler/sceneBuilder'
-import { sceneRuntimeName } from '@/scenes/compiler/names'
-import { fileKindOf } from '@/project/fileKinds'
-import { characterForRegistry } from '@/narrative/characters/characterRegistry'
-import { serveGame, type RunningGame } from './gameHarness'
+import { promisify } from 'node:util'
+import JSZip from 'jszip'
+import { repoRoot } from './browser'
+import type { RunningGame } from './gameHarness'
+import { serveFolder } from './staticServer'
 
-const normalise = (p: string) => p.split('/').map((s) => s.toLowerCase().replace(/ /g, '_')).join('/')
-const readJson = (dir: string, rel: string) => JSON.parse(fs.readFileSync(path.join(dir, rel), 'utf8'))
+export interface BuiltGame extends RunningGame {
+  /** The build log the command line printed. */
+  log: string
+}
 
-export async function serveTemplateGame(projectDir: string): Promise<RunningGame> {
-  const settings = readJson(projectDir, 'project.json')
-  const styles = readJson(projectDir, 'styles.json')
-  const variables = fs.existsSync(path.join(projectDir, 'variables.json')) ? readJson(projectDir, 'variables.json') : {}
-  const metas = Object.values<any>(readJson(projectDir, 'file-metas.json').assets).filter((m) => m.copyToBuild)
+/**
+ * A build of the project, served. Warnings and errors in the build log fail it: the templates must
+ * build cleanly. `dev` builds leave the splash screens out.
+ */
+export async function buildTemplateGame(projectDir: string, options: { dev?: boolean } = {}): Promise<BuiltGame> {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-template-game-'))
+  const archive = path.join(dir, 'game.zip')
+  const args = ['build', projectDir, '--out', archive, ...(options.dev ? ['--dev'] : [])]
+  const { stdout, stderr } = await promisify(execFile)(path.join(repoRoot, 'bin/zarvok'), args, { cwd: repoRoot })
+  // Build log lines read "[hh:mm:ss] <mark> <message>"; warnings and errors go to standard error,
+  // beside anything the launcher says while it bundles the command line.
+  const problems = stderr.split('\n').filter((line) => /^\[\d\d:\d\d:\d\d\] [!✗] /.test(line))
+  if (problems.length) throw new Error(`the build of ${projectDir} reported problems:\n${problems.join('\n')}`)
 
-  const scenes: Record<string, string> = {}
-  const files: Record<string, Uint8Array> = {}
-  const manifest: unknown[] = []
-  const characters: Record<string, unknown> = {}
-  for (const meta of metas) {
-    const bytes = fs.readFileSync(path.join(projectDir, meta.path))
-    const fileName = meta.path.split('/').pop() as string
-    const kind = fileKindOf(fileName)
-    const relative = normalise(meta.path.replace(/^assets\//, ''))
-    if (kind === 'scene') {
-      const name = sceneRuntimeName(fileName.replace(/\.zvsc$/i, '').trim().toLowerCase().replace(/ /g, '_'))
-      const result = sceneBuilder(JSON.parse(bytes.toString('utf8')), { sceneName: name, styles })
-      if (result.warnings.length) throw new Error(`${meta.path}: ${result.warnings.join('; ')}`)
-      scenes[name] = result.script
-      continue
-    }
-    if (kind === 'character') {
-      const character = characterForRegistry(JSON.parse(bytes.toString('utf8')))
-      characters[character.key] = character
-      continue
-    }
-    files[`assets/${relative}`] = new Uint8Array(bytes)
-    const name = relative.split('/').pop() as string
-    const segments = relative.split('/')
-    manifest.push({
-      name,
-      key: name.replace(/\.[^.]*$/, ''),
-      path: `assets/${relative}`,
-      kind,
-      ...(kind === 'audio' ? { type: segments.length > 2 ? segments[1] : 'sfx' } : {}),
-    })
+  const gameDir = path.join(dir, 'game')
+  const zip = await JSZip.loadAsync(fs.readFileSync(archive))
+  for (const entry of Object.values(zip.files)) {
+    if (entry.dir) continue
+    const file = path.join(gameDir, ...entry.name.split('/'))
+    fs.mkdirSync(path.dirname(file), { recursive: true })
+    fs.writeFileSync(file, await entry.async('uint8array'))
   }
-  const scenePathName = (p: string) => normalise(p.split('/').pop() as string).replace(/\.zvsc$/, '')
-  const splashScenes = ((settings['build.splashScreens'] ?? []) as { path?: string }[])
-    .filter((s) => s.path)
-    .map((s) => scenePathName(s.path as string))
-  return serveGame({
-    narrative: settings['modules.narrative'] !== false,
-    projectName: settings.name,
-    scenes,
-    startScene: normalise(String(settings['build.startScene'])),
-    splashScenes,
-    manifest,
-    variables,
-    characters,
-    files,
-    width: settings['display.width'],
-    height: settings['display.height'],
-    background: settings['display.backgroundColor'],
-  })
+  const server = await serveFolder(gameDir)
+  return {
+    url: server.url,
+    dir: gameDir,
+    log: stdout,
+    close: async () => {
+      await server.close()
+      fs.rmSync(dir, { recursive: true, force: true })
+    },
+  }
 }
