@@ -108,6 +108,6 @@ describe('Basic Narrative', () => {
     expect(await page.evaluate(() => Store.Get('wait_time'))).toBe(4.5)
     expect(played.errors).toEqual([])
     expect(await failedFiles(page)).toEqual([])
-    expect(played.consoleLines.filter((l) => l.type === 'error' && !l.text.startsWith('Failed to load resource'))).toEqual([])
+    expect(played.consoleLines.filter((l) => (l.type === 'error' || l.type === 'warning') && !l.text.startsWith('Failed to load resource'))).toEqual([])
   })
 })

@@ -122,7 +122,7 @@ describe('Basic Template', () => {
     expect((await portrait(page, 'left')).shown).toBe(true)
   })
 
-  test('the corner button opens the settings over the story, which waits; effects volume is set', async () => {
+  test('the corner button opens the settings over the story, which waits; effects volume and full screen are set', async () => {
     const { page } = played
     await page.locator('.scene-settings_button').click()
     await page.locator('.scene-settings_layer').waitFor()
@@ -133,19 +133,28 @@ describe('Basic Template', () => {
 
     await page.locator('.scene-effects_volume').fill('60')
     expect(await page.evaluate(() => AudioManager.GetSfxVolume())).toBeCloseTo(0.6)
+
+    await page.getByLabel('Full screen').check()
+    await expect.poll(() => page.evaluate(() => Application.IsFullscreen())).toBe(true)
+    await page.getByLabel('Full screen').uncheck()
+    await expect.poll(() => page.evaluate(() => Application.IsFullscreen())).toBe(false)
     await page.getByRole('button', { name: 'Back', exact: true }).click()
     expect(await page.evaluate(() => Doravizo.IsPaused())).toBe(false)
     expect(JSON.parse((await page.evaluate(() => localStorage.getItem('audioSettings'))) ?? '{}')).toMatchObject({ master: 0.35, sfx: 0.6 })
   })
 
-  test('Quit to menu goes back to the main menu', async () => {
+  test('Escape opens and closes the settings; Quit to menu goes back to the main menu', async () => {
     const { page } = played
+    await page.keyboard.press('Escape')
+    expect(await isShown(page, '.scene-settings_layer')).toBe(true)
+    await page.keyboard.press('Escape')
+    expect(await isShown(page, '.scene-settings_layer')).toBe(false)
     await page.locator('.scene-settings_button').click()
     await page.getByRole('button', { name: 'Quit to menu' }).click()
     await page.getByRole('button', { name: 'Start' }).waitFor({ timeout: 15_000 })
     await page.waitForFunction(() => document.querySelector('#scene-container > .main_menu-container'))
     expect(await mountedScenes(page)).toEqual(['main_menu-container'])
     expect(played.errors).toEqual([])
-    expect(played.consoleLines.filter((l) => l.type === 'error' && !l.text.startsWith('Failed to load resource'))).toEqual([])
+    expect(played.consoleLines.filter((l) => (l.type === 'error' || l.type === 'warning') && !l.text.startsWith('Failed to load resource'))).toEqual([])
   })
 })
