@@ -143,7 +143,7 @@ describe('Basic Template', () => {
     expect(JSON.parse((await page.evaluate(() => localStorage.getItem('audioSettings'))) ?? '{}')).toMatchObject({ master: 0.35, sfx: 0.6 })
   })
 
-  test('Escape opens and closes the settings; Quit to menu goes back to the main menu', async () => {
+  test('Escape opens and closes the settings; Quit to menu goes back to the main menu, and Start plays again', async () => {
     const { page } = played
     await page.keyboard.press('Escape')
     expect(await isShown(page, '.scene-settings_layer')).toBe(true)
@@ -154,6 +154,12 @@ describe('Basic Template', () => {
     await page.getByRole('button', { name: 'Start' }).waitFor({ timeout: 15_000 })
     await page.waitForFunction(() => document.querySelector('#scene-container > .main_menu-container'))
     expect(await mountedScenes(page)).toEqual(['main_menu-container'])
+
+    // A second visit starts the chapter afresh, with the story's events wired once.
+    await page.getByRole('button', { name: 'Start' }).click()
+    await page.waitForFunction(() => document.querySelector('.scene-dialogue_text')?.textContent?.startsWith('Oh, hello'), null, { timeout: 15_000 })
+    await clickUntil(page, async () => (await visibleOptions(page)).length > 0, 'the questions again')
+    expect(await visibleOptions(page)).toHaveLength(4)
     expect(played.errors).toEqual([])
     expect(played.consoleLines.filter((l) => (l.type === 'error' || l.type === 'warning') && !l.text.startsWith('Failed to load resource'))).toEqual([])
   })
