@@ -2,6 +2,7 @@
 // is checked, so a typo stops the preview with the scene's name instead of a blank game.
 
 import { t } from '@/frame/catalogue'
+import { readSceneDocument } from '@/scenes/sceneDocument'
 import { checkSceneScript } from './sceneScriptCheck'
 
 export interface SceneFileRef {
@@ -27,13 +28,8 @@ interface ScriptProps {
 }
 
 function rootProps(text: string): ScriptProps | null {
-  try {
-    const doc = JSON.parse(text) as { root?: { props?: unknown } }
-    const props = doc?.root?.props
-    return props && typeof props === 'object' && !Array.isArray(props) ? (props as ScriptProps) : {}
-  } catch {
-    return null
-  }
+  const read = readSceneDocument(text)
+  return read.ok ? ((read.document.root.props ?? {}) as ScriptProps) : null
 }
 
 /** The failure of one scene's script, or null when it is fine (or not this check's business). */
