@@ -114,7 +114,8 @@ const inPage = <T>(page: Page, fn: () => T) => page.evaluate(fn) as Promise<T>
 
 test('the start scene mounts with its DOM, CSS, sub-scene and hooks', async () => {
   const { page, errors, close } = await openTitle()
-  expect(await page.evaluate(() => (window as unknown as { __trace: string[] }).__trace)).toEqual([
+  // The root is in the DOM before the sub-scene's script has loaded; the hooks follow it.
+  await expect.poll(() => page.evaluate(() => (window as unknown as { __trace: string[] }).__trace), { timeout: 10_000 }).toEqual([
     'title.enter',
     'panel.enter',
     'panel.start',

@@ -6,3 +6,8 @@ declare const SaveManager: any
 declare const Assets: any
 declare const Application: any
 declare const Logger: any
+declare const Doravizo: any
+declare const AudioManager: any
+declare const InputManager: any
+declare const DragDropManager: any
+declare const ParticleEngine: any

@@ -26,6 +26,8 @@ export interface GameSpec {
   /** Further files by path inside the game folder (assets). */
   files?: Record<string, string | Uint8Array>
   projectName?: string
+  /** Writes and loads doravizo.js, as the build does with the narrative module on. */
+  narrative?: boolean
   width?: number
   height?: number
   background?: string
@@ -59,7 +61,7 @@ export function assembleGame(spec: GameSpec): string {
     ASSET_MANIFEST: JSON.stringify(spec.manifest ?? [], null, 2),
     APP_VERSION: '1.0.0',
     ZARVOK_VERSION: '0.8.5',
-    ...moduleTokens({ narrative: false, threeD: false, spine: false }),
+    ...moduleTokens({ narrative: spec.narrative ?? false, threeD: false, spine: false }),
     FONTS: '',
     CUSTOM_STYLES: '',
     DEFAULT_VARIABLES: JSON.stringify(spec.variables ?? {}, null, 2),
@@ -68,7 +70,7 @@ export function assembleGame(spec: GameSpec): string {
   }
 
   for (const t of RUNTIME_TEMPLATES) {
-    if (t.module) continue // narrative, 3D and Spine are off in these games
+    if (t.module && !(t.module === 'narrative' && spec.narrative)) continue // 3D and Spine are off in these games
     const source = path.join(templatesDir, t.template)
     if (!fs.existsSync(source)) continue // runtime parts not written yet; the page does without them
     const text = fs.readFileSync(source, 'utf8')
@@ -114,45 +116,64 @@ export interface GamePage {
 
 /**
  * Opens a served game in a fresh context. `window.trace(name)` collects the fixture scenes' hook
- * calls in `window.__trace`; the particle engine module is replaced by a recorder that keeps the
- * engines that were created and not yet stopped in `window.__liveEngines`.
+ * calls in `window.__trace`. The game runs the real particle engine, observed: `window.__liveEngines`
+ * holds the engines created and not yet stopped, `window.__stopCalls` counts stop() calls, and
+ * `window.__pendingFrames()` tells how many animation-frame callbacks are waiting to run.
  */
 export async function openGame(browser: Browser, game: RunningGame): Promise<GamePage> {
   const { context, page, errors } = await newPage(browser)
   const consoleLines: { type: string; text: string }[] = []
   page.on('console', (m) => consoleLines.push({ type: m.type(), text: m.text() }))
-  await page.addInitScript(() => {
-    const w = window as unknown as { __trace: string[]; trace: (e: string) => void }
-    w.__trace = []
-    w.trace = (e) => w.__trace.push(e)
-  })
-  await page.route('**/managers/particleEngine.js', (route) =>
-    route.fulfill({ contentType: 'text/javascript', body: RECORDING_PARTICLE_ENGINE }),
-  )
+  await page.addInitScript(OBSERVERS)
   await page.goto(game.url)
   return { page, errors, consoleLines, close: () => context.close() }
 }
 
-const RECORDING_PARTICLE_ENGINE = `
-window.__liveEngines = [];
-window.__stopCalls = 0;
-window.ParticleEngine = class {
-  constructor(ctx, config) {
-    this.config = config;
-    this.stopped = false;
-    window.__liveEngines.push(this);
-  }
-  stop() {
-    window.__stopCalls++;
-    this.stopped = true;
-    window.__liveEngines = window.__liveEngines.filter((e) => e !== this);
-  }
-  start() {}
-  pause() {}
-  resume() {}
-  burst() {}
-};
-`
+// Runs before any page script. The particle module publishes its class as window.ParticleEngine;
+// the setter below hands the scenes a subclass that notes each engine's life.
+const OBSERVERS = `(() => {
+  const w = window;
+  w.__trace = [];
+  w.trace = (e) => w.__trace.push(e);
+
+  w.__liveEngines = [];
+  w.__stopCalls = 0;
+  let engineClass;
+  Object.defineProperty(w, 'ParticleEngine', {
+    configurable: true,
+    get: () => engineClass,
+    set: (Real) => {
+      engineClass = class extends Real {
+        constructor(ctx, config) {
+          super(ctx, config);
+          w.__liveEngines.push(this);
+        }
+        stop() {
+          w.__stopCalls++;
+          w.__liveEngines = w.__liveEngines.filter((e) => e !== this);
+          return super.stop();
+        }
+      };
+    },
+  });
+
+  const pending = new Set();
+  const request = w.requestAnimationFrame.bind(w);
+  const cancel = w.cancelAnimationFrame.bind(w);
+  w.requestAnimationFrame = (fn) => {
+    const id = request((t) => {
+      pending.delete(id);
+      fn(t);
+    });
+    pending.add(id);
+    return id;
+  };
+  w.cancelAnimationFrame = (id) => {
+    pending.delete(id);
+    cancel(id);
+  };
+  w.__pendingFrames = () => pending.size;
+})();`
 
 /** The class names of the scene roots mounted in the scene container. */
 export function mountedScenes(page: Page): Promise<string[]> {

@@ -1,0 +1,198 @@
+// @vitest-environment happy-dom
+import { beforeEach, describe, expect, test } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { useStoryStore } from './storyStore'
+import { projectWith } from './testSupport/chapterProject'
+
+const chapterText = (id: string, content: string, name = 'Chapter') =>
+  JSON.stringify({ name, description: '', nodes: [{ id: 'start', x: 0, y: 0, isStartNode: true, content, brokenLinks: [] }], id, tags: [] }, null, 2)
+
+const A = ['assets', 'chapters', 'a.zvcp']
+const B = ['assets', 'chapters', 'b.zvcp']
+
+/** A fresh editor session: new stores, restored from whatever local storage holds. */
+function restart() {
+  setActivePinia(createPinia())
+  return useStoryStore()
+}
+
+beforeEach(() => {
+  localStorage.clear()
+})
+
+describe('opening and saving chapters', () => {
+  test('a chapter read from disk becomes the one edited, clean, with no node open', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello') })
+    const story = restart()
+    story.editingNodeId = 'leftover'
+    expect(await story.openChapter(A, mem.backend)).toEqual({ ok: true, kept: false })
+    expect(story.editingChapter?.nodes[0].content).toBe('Hello')
+    expect(story.editingChapterPath).toEqual(A)
+    expect(story.editingNode).toBeNull()
+    expect(story.chapterIsDirty).toBe(false)
+  })
+
+  test('an unreadable chapter is reported and the held chapter stays', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello'), 'assets/chapters/bad.zvcp': '{oops' })
+    const story = restart()
+    await story.openChapter(A, mem.backend)
+    expect(await story.openChapter(['assets', 'chapters', 'missing.zvcp'], mem.backend)).toEqual({ ok: false, error: 'Chapter not found', reason: 'missing' })
+    expect((await story.openChapter(['assets', 'chapters', 'bad.zvcp'], mem.backend)).ok).toBe(false)
+    expect(story.editingChapterPath).toEqual(A)
+  })
+
+  test('saving writes two-space JSON and clears the dirty flag; a failed save keeps it', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('id-a', 'Hello') })
+    const story = restart()
+    await story.openChapter(A, mem.backend)
+    story.editingChapter!.nodes[0].content = 'Changed'
+    story.markDirty()
+    mem.failWritesWith('disk full')
+    expect(await story.saveChapter(mem.backend)).toEqual({ ok: false, error: 'disk full' })
+    expect(story.chapterIsDirty).toBe(true)
+    mem.failWritesWith(null)
+    expect(await story.saveChapter(mem.backend)).toEqual({ ok: true })
+    expect(story.chapterIsDirty).toBe(false)
+    expect((await mem.read('assets/chapters/a.zvcp'))!).toBe(chapterText('id-a', 'Changed'))
+  })
+})
+
+describe('which chapter is held', () => {
+  test('two files sharing an empty id are never mixed up: each shows and saves its own nodes', async () => {
+    const mem = await projectWith({
+      'assets/chapters/a.zvcp': chapterText('', 'Text of A'),
+      'assets/chapters/b.zvcp': chapterText('', 'Text of B'),
+    })
+    const story = restart()
+    await story.openChapter(A, mem.backend)
+    story.editingChapter!.nodes[0].content = 'Edited A'
+    story.markDirty()
+    expect(await story.openChapter(B, mem.backend)).toEqual({ ok: true, kept: false })
+    expect(story.editingChapter!.nodes[0].content).toBe('Text of B')
+    await story.saveChapter(mem.backend)
+    expect(JSON.parse((await mem.read('assets/chapters/b.zvcp'))!).nodes[0].content).toBe('Text of B')
+    expect(JSON.parse((await mem.read('assets/chapters/a.zvcp'))!).nodes[0].content).toBe('Text of A')
+  })
+
+  test('a duplicated file (same id as its original) gets a fresh id and is not taken for the original', async () => {
+    const mem = await projectWith({
+      'assets/chapters/a.zvcp': chapterText('same', 'Original'),
+      'assets/chapters/b.zvcp': chapterText('same', 'Copy'),
+    })
+    const story = restart()
+    await story.openChapter(B, mem.backend)
+    const copyId = story.editingChapter!.id
+    expect(copyId).not.toBe('same')
+    expect(await story.openChapter(A, mem.backend)).toEqual({ ok: true, kept: false })
+    expect(story.editingChapter!.nodes[0].content).toBe('Original')
+    expect(story.editingChapter!.id).not.toBe(copyId)
+  })
+
+  test('a chapter with a unique id keeps it', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('unique', 'x'), 'assets/chapters/b.zvcp': chapterText('other', 'y') })
+    const story = restart()
+    await story.openChapter(A, mem.backend)
+    expect(story.editingChapter!.id).toBe('unique')
+  })
+
+  test('unsaved edits survive a restart, also for a chapter whose id had to be repaired', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('', 'On disk') })
+    const before = restart()
+    await before.openChapter(A, mem.backend)
+    before.editingChapter!.nodes[0].content = 'Unsaved edit'
+    before.editingNodeId = 'start'
+    before.markDirty()
+
+    const after = restart()
+    expect(after.chapterIsDirty).toBe(true)
+    expect(await after.openChapter(A, mem.backend)).toEqual({ ok: true, kept: true })
+    expect(after.editingChapter!.nodes[0].content).toBe('Unsaved edit')
+    expect(after.editingNode?.content).toBe('Unsaved edit')
+    after.editingNode!.content = 'Typed after restart'
+    expect(after.editingChapter!.nodes[0].content).toBe('Typed after restart')
+
+    await after.saveChapter(mem.backend)
+    const saved = JSON.parse((await mem.read('assets/chapters/a.zvcp'))!)
+    expect(saved.id).toBe(after.editingChapter!.id)
+    expect(saved.id).not.toBe('')
+    const third = restart()
+    expect(await third.openChapter(A, mem.backend)).toEqual({ ok: true, kept: true })
+  })
+
+  test('another chapter saved under the held path replaces the held one', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('first', 'First') })
+    const story = restart()
+    await story.openChapter(A, mem.backend)
+    story.editingChapter!.nodes[0].content = 'Edited'
+    await mem.write('assets/chapters/a.zvcp', chapterText('second', 'Replaced on disk'))
+    expect(await story.openChapter(A, mem.backend)).toEqual({ ok: true, kept: false })
+    expect(story.editingChapter!.nodes[0].content).toBe('Replaced on disk')
+  })
+
+  test('play state is not written to local storage', async () => {
+    const story = restart()
+    story.editingNodeId = 'x'
+    const stored = JSON.parse(localStorage.getItem('story')!)
+    expect(Object.keys(stored).sort()).toEqual(['chapterIsDirty', 'editingChapter', 'editingChapterFileId', 'editingChapterPath', 'editingNodeId'])
+  })
+})
+
+describe('editing operations', () => {
+  const setup = async () => {
+    const mem = await projectWith({
+      'assets/chapters/a.zvcp': JSON.stringify({
+        name: 'A',
+        nodes: [
+          { id: 'start', x: 0, y: 0, isStartNode: true, content: '<link old_hall>Old Hall</link>' },
+          { id: 'old_hall', x: 0, y: 0, content: '' },
+        ],
+        id: 'a',
+      }),
+    })
+    const story = restart()
+    await story.openChapter(A, mem.backend)
+    story.updateAllConnections()
+    return story
+  }
+
+  test('renaming follows the node open in the node editor and marks the chapter dirty', async () => {
+    const story = await setup()
+    story.editingNodeId = 'old_hall'
+    expect(story.changeNodeID('old_hall', 'Great Hall')).toBe('great_hall')
+    expect(story.editingNode?.id).toBe('great_hall')
+    expect(story.getNodeContent('start')).toBe('<link great_hall>Great Hall</link>')
+    expect(story.chapterIsDirty).toBe(true)
+  })
+
+  test('addLinkToNode uses the project\'s link form', async () => {
+    const story = await setup()
+    const asked: string[] = []
+    story.connectProjectSettings(async (key, def) => {
+      asked.push(`${key}=${String(def)}`)
+      return 'option'
+    })
+    expect(await story.addLinkToNode('old_hall', 'start')).toBe(true)
+    expect(asked).toEqual(['story.autoLinkType=link'])
+    expect(story.getNodeContent('old_hall')).toBe('\n[LinkOption(start, Start)]')
+    expect(story.editingChapter!.nodes[1].connections).toEqual(['start'])
+    expect(story.chapterIsDirty).toBe(true)
+    story.connectProjectSettings(null)
+    expect(await story.addLinkToNode('start', 'new_place')).toBe(true)
+    expect(story.getNodeContent('start')).toBe('<link old_hall>Old Hall</link>\n<link new_place>New Place</link>')
+  })
+
+  test('unique ids and link updates work on the held chapter', async () => {
+    const story = await setup()
+    expect(story.generateUniqueNodeId('Start')).toBe('start_1')
+    expect(story.updateConnectedNodes('start')).toEqual(['old_hall'])
+    expect(story.getNodeContent('ghost')).toBe('missing node')
+  })
+
+  test('closing the project lets go of the node being edited', async () => {
+    const story = await setup()
+    story.editingNodeId = 'start'
+    story.closeProject()
+    expect(story.editingNode).toBeNull()
+    expect(story.editingChapter).not.toBeNull()
+  })
+})

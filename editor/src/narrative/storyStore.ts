@@ -1,0 +1,202 @@
+import { defineStore } from 'pinia'
+import { computed, ref, watch } from 'vue'
+import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
+import { persistStore } from '@/frame/persistedStore'
+import { useProjectStore } from '@/project/projectStore'
+import type { ChapterDocument, ChapterFailure, ChapterNode } from './chapterDocument'
+import { chapterIdsElsewhere, readChapterFile, repairChapterId, samePath, writeChapterFile, type WriteResult } from './chapterFiles'
+import {
+  appendLink,
+  changeNodeId,
+  findNode,
+  generateUniqueNodeId as uniqueIdIn,
+  getNodeContent as contentOf,
+  updateAllConnections as updateAll,
+  updateConnectedNodes as updateOne,
+} from './linkGraph'
+
+/** Reads one project setting by its dotted key (the project store's `readProjectSettings`). */
+export type ProjectSettingsReader = (key: string, defaultValue: unknown) => Promise<unknown>
+
+export type OpenChapterResult = { ok: true; kept: boolean } | { ok: false; error: string; reason: ChapterFailure }
+
+/** The story state fields written through to local storage; play state stays out. */
+export const PERSISTED_STORY_FIELDS = [
+  'editingChapter',
+  'editingChapterPath',
+  'editingChapterFileId',
+  'editingNodeId',
+  'chapterIsDirty',
+] as const
+
+const useStoryState = defineStore('story', () => {
+  const editingChapter = ref<ChapterDocument | null>(null)
+  /** Where the held chapter lives; with its id, this is what identifies it when a file is read. */
+  const editingChapterPath = ref<ProjectPath | null>(null)
+  /** The id the file had on disk when it was read or last saved (it differs after an id repair). */
+  const editingChapterFileId = ref<string | null>(null)
+  const editingNodeId = ref<string | null>(null)
+  const chapterIsDirty = ref(false)
+
+  const project = useProjectStore()
+  let readSetting: ProjectSettingsReader | null = null
+
+  const editingNode = computed<ChapterNode | null>({
+    get: () => (editingNodeId.value === null ? null : findNode(editingChapter.value, editingNodeId.value) ?? null),
+    set: (node) => {
+      editingNodeId.value = node ? node.id : null
+    },
+  })
+
+  /** Replaces where project settings are read from (the open project's settings by default). */
+  function connectProjectSettings(reader: ProjectSettingsReader | null) {
+    readSetting = reader
+  }
+
+  function settingsReader(): ProjectSettingsReader | null {
+    if (readSetting) return readSetting
+    return project.activeBackend ? (key, def) => project.readProjectSettings(key, def) : null
+  }
+
+  function backendOrNothing(given?: ProjectBackend): ProjectBackend | null {
+    return given ?? project.activeBackend ?? null
+  }
+
+  /**
+   * Whether a chapter read from `path` whose file holds `fileId` is the one already held. Only the
+   * same file counts: chapters with empty or copied ids in other files are never taken for it.
+   */
+  function isHeldChapter(path: ProjectPath, fileId: string): boolean {
+    const held = editingChapter.value
+    if (!held || !held.id || !samePath(editingChapterPath.value, path)) return false
+    return fileId === held.id || fileId === editingChapterFileId.value
+  }
+
+  /**
+   * Reads the chapter at `path` and makes it the one being edited, unless it is the chapter already
+   * held, whose unsaved changes are then kept. Nothing changes when the file cannot be read.
+   */
+  async function openChapter(path: ProjectPath, given?: ProjectBackend): Promise<OpenChapterResult> {
+    const backend = backendOrNothing(given)
+    if (!backend) return { ok: false, error: 'No project is open', reason: 'missing' }
+    const parsed = await readChapterFile(backend, path)
+    if (!parsed.ok) return parsed
+    const chapter = parsed.chapter
+    const fileId = chapter.id
+    if (isHeldChapter(path, fileId)) {
+      if (editingNodeId.value !== null && !findNode(editingChapter.value, editingNodeId.value)) editingNodeId.value = null
+      return { ok: true, kept: true }
+    }
+    repairChapterId(chapter, await chapterIdsElsewhere(backend, path))
+    editingChapter.value = chapter
+    editingChapterPath.value = [...path]
+    editingChapterFileId.value = fileId
+    editingNodeId.value = null
+    chapterIsDirty.value = false
+    return { ok: true, kept: false }
+  }
+
+  async function saveChapter(given?: ProjectBackend): Promise<WriteResult> {
+    const chapter = editingChapter.value
+    const path = editingChapterPath.value
+    const backend = backendOrNothing(given)
+    if (!chapter || !path) return { ok: false, error: 'No chapter is open' }
+    if (!backend) return { ok: false, error: 'No project is open' }
+    const result = await writeChapterFile(backend, path, chapter)
+    if (result.ok) {
+      chapterIsDirty.value = false
+      editingChapterFileId.value = chapter.id
+    }
+    return result
+  }
+
+  function markDirty() {
+    chapterIsDirty.value = true
+  }
+
+  function updateConnectedNodes(id: string): string[] {
+    return updateOne(editingChapter.value, id)
+  }
+
+  function updateAllConnections() {
+    updateAll(editingChapter.value)
+  }
+
+  function generateUniqueNodeId(proposal: string): string {
+    return uniqueIdIn(editingChapter.value, proposal)
+  }
+
+  function changeNodeID(oldId: string, newId: string): string | null {
+    const given = changeNodeId(editingChapter.value, oldId, newId)
+    if (given === null) return null
+    if (editingNodeId.value === oldId) editingNodeId.value = given
+    chapterIsDirty.value = true
+    return given
+  }
+
+  async function addLinkToNode(nodeId: string, targetId: string): Promise<boolean> {
+    if (!findNode(editingChapter.value, nodeId)) return false
+    let form: unknown = 'link'
+    const reader = settingsReader()
+    if (reader) {
+      try {
+        form = await reader('story.autoLinkType', 'link')
+      } catch (err) {
+        console.warn('story.autoLinkType could not be read:', err)
+      }
+    }
+    const appended = appendLink(editingChapter.value, nodeId, targetId, typeof form === 'string' ? form : 'link')
+    if (appended) chapterIsDirty.value = true
+    return appended
+  }
+
+  function getNodeContent(id: string): string {
+    return contentOf(editingChapter.value, id)
+  }
+
+  /** When the project closes, the node editor lets go of its node; the chapter itself is kept. */
+  function closeProject() {
+    editingNodeId.value = null
+  }
+
+  watch(
+    () => project.activeBackend,
+    (now, before) => {
+      if (before && !now) closeProject()
+    },
+    { flush: 'sync' },
+  )
+
+  return {
+    editingChapter,
+    editingChapterPath,
+    editingChapterFileId,
+    editingNodeId,
+    chapterIsDirty,
+    editingNode,
+    connectProjectSettings,
+    isHeldChapter,
+    openChapter,
+    saveChapter,
+    markDirty,
+    updateConnectedNodes,
+    updateAllConnections,
+    generateUniqueNodeId,
+    changeNodeID,
+    addLinkToNode,
+    getNodeContent,
+    closeProject,
+  }
+})
+
+const persisted = new WeakSet<object>()
+
+/** The shared story state, mirrored in local storage under "story" from its first use. */
+export function useStoryStore(...args: Parameters<typeof useStoryState>) {
+  const store = useStoryState(...args)
+  if (!persisted.has(store)) {
+    persisted.add(store)
+    persistStore(store, 'story', [...PERSISTED_STORY_FIELDS])
+  }
+  return store
+}

@@ -1,0 +1,123 @@
+// Revealing a 20,000-character node at the fastest speed (0 ms per character) in Chromium: time per
+// character and frames dropped, against a bare typewriter in the same page and run that appends one
+// character per task to a single text node and does nothing else. (Doravizo places whitespace at
+// once, without a task of its own, so it needs fewer tasks than the typewriter for the same text.)
+import fs from 'node:fs'
+import path from 'node:path'
+import { launchChromium, repoRoot } from '../../tests/e2e/support/browser'
+import { serveFolder } from '../../tests/e2e/support/staticServer'
+
+const CHARACTERS = 20_000
+const dir = path.join(repoRoot, 'build/bench/doravizo-reveal')
+fs.mkdirSync(dir, { recursive: true })
+fs.copyFileSync(path.join(repoRoot, 'build-templates/doravizo.js'), path.join(dir, 'doravizo.js'))
+fs.writeFileSync(
+  path.join(dir, 'index.html'),
+  `<!doctype html><html><head><meta charset="utf-8"><style>
+  #box { width: 900px; white-space: pre-line; font: 16px sans-serif; }
+  </style></head><body><div id="stage"><div id="box"></div></div>
+  <script>var Store = { Get: function () {}, Set: function () {} }; function log() {} function logWarning() {} function logError() {}</script>
+  <script src="doravizo.js"></script><script src="bench.js"></script></body></html>`,
+)
+// Plain JavaScript for the page (kept out of this module so no compiler helpers leak into it).
+fs.writeFileSync(
+  path.join(dir, 'bench.js'),
+  `async function runBench(count) {
+  var words = 'the rain had not stopped for three days and she was tired of waiting by the window'.split(' ');
+  var text = '';
+  for (var k = 0; text.length < count; k++) text += (k ? (k % 12 === 0 ? '\\n' : ' ') : '') + words[k % words.length];
+  text = text.slice(0, count);
+
+  // Counts animation frames while work runs; a frame gap over two vsyncs counts as dropped frames.
+  async function measure(work) {
+    var frames = 0, longFrames = 0, last = 0, running = true;
+    function tick(t) {
+      if (last && t - last > 1000 / 30) longFrames += Math.round((t - last) / (1000 / 60)) - 1;
+      last = t;
+      frames++;
+      if (running) requestAnimationFrame(tick);
+    }
+    await new Promise(function (r) { requestAnimationFrame(r); });
+    requestAnimationFrame(tick);
+    var t0 = performance.now();
+    await work();
+    var ms = performance.now() - t0;
+    running = false;
+    return { ms: ms, frames: frames, longFrames: longFrames, chars: text.length };
+  }
+
+  var box = document.getElementById('box');
+  var channel = new MessageChannel();
+  var queue = [];
+  channel.port1.onmessage = function () { var f = queue.shift(); if (f) f(); };
+  function nextTask() { return new Promise(function (r) { queue.push(r); channel.port2.postMessage(null); }); }
+
+  function typewriter() {
+    return measure(async function () {
+      box.textContent = '';
+      var node = document.createTextNode('');
+      box.appendChild(node);
+      for (var i = 0; i < text.length; i++) {
+        node.appendData(text[i]);
+        await nextTask();
+      }
+    });
+  }
+
+  Doravizo.Init(box, { speed: 0 });
+  var complete = true;
+  function reveal() {
+    return measure(async function () {
+      var ctrl = await Doravizo.StartRevealChapter({ nodes: [{ id: 'n', isStartNode: true, content: text }] });
+      await ctrl.promise;
+      complete = complete && box.textContent === text;
+    });
+  }
+
+  // Alternate the two, three runs each, and keep each side's median run.
+  var baselines = [], reveals = [];
+  for (var round = 0; round < 3; round++) {
+    baselines.push(await typewriter());
+    reveals.push(await reveal());
+  }
+  function median(runs) {
+    return runs.slice().sort(function (a, b) { return a.ms - b.ms; })[1];
+  }
+  return { baseline: median(baselines), doravizo: median(reveals), complete: complete };
+}
+`,
+)
+
+interface Run {
+  ms: number
+  frames: number
+  longFrames: number
+  chars: number
+}
+
+async function main() {
+  const server = await serveFolder(dir)
+  const browser = await launchChromium()
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+    await page.goto(server.url)
+    const results = (await page.evaluate(`runBench(${CHARACTERS})`)) as { baseline: Run; doravizo: Run; complete: boolean }
+
+    const line = (label: string, r: Run) =>
+      `${label}: ${(r.ms / 1000).toFixed(2)} s, ${((r.ms * 1000) / r.chars).toFixed(1)} µs per character, ` +
+      `${r.frames} frames painted, ${r.longFrames} frames dropped`
+    console.log(`node of ${CHARACTERS} characters at speed 0 (median of 3 runs each), text complete: ${results.complete}`)
+    console.log(line('Doravizo reveal', results.doravizo))
+    console.log(line('baseline typewriter', results.baseline))
+    console.log(`ratio (Doravizo / baseline, time per character): ${(results.doravizo.ms / results.baseline.ms).toFixed(2)}x`)
+    if (!results.complete) process.exitCode = 1
+  } finally {
+    await browser.close()
+    await server.close()
+  }
+}
+
+main().catch((err) => {
+  console.error(err)
+  process.exit(1)
+})
