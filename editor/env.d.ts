@@ -4,3 +4,6 @@ declare module '*.vue' {
   const component: DefineComponent<object, object, unknown>
   export default component
 }
+
+declare const __ZARVOK_VERSION__: string
+declare const __ZARVOK_BUILD_DATE__: string

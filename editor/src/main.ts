@@ -1,12 +1,13 @@
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import App from './App.vue'
+import './frame/theme/palette.css'
+import './frame/theme/base.css'
 import { i18n } from './frame/catalogue'
-import { persistProjectStore } from './project/projectStore'
+import { startEditor } from './frame/startup'
 
 const app = createApp(App)
 const pinia = createPinia()
 app.use(pinia)
 app.use(i18n)
-persistProjectStore()
-app.mount('#app')
+void startEditor(app, pinia, '#app')

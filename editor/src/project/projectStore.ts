@@ -34,6 +34,8 @@ import {
   newSceneText,
 } from './newFiles'
 import { persistStore } from '@/frame/persistedStore'
+import type { WindowEntry } from '@/frame/windows/windowList'
+import { createWindowOperations } from '@/frame/windows/windowOperations'
 
 export const ZARVOK_VERSION = '0.8.5'
 export const PROJECT_JSON: ProjectPath = ['project.json']
@@ -50,15 +52,8 @@ export interface StyleRecord {
   [extra: string]: unknown
 }
 
-export interface WorkspaceWindow {
-  id: string
-  path: string[]
-  extension: string
-  editorType: string
-  singleton: boolean
-  order: number
-  openPosition: number
-}
+/** An entry of the workspace's window list (owned by the workspace, kept with the project state). */
+export type WorkspaceWindow = WindowEntry
 
 export interface ListedEntry extends DirEntry {
   meta?: FileMeta
@@ -119,6 +114,8 @@ export const useProjectStore = defineStore('project', () => {
   const animationWindowHeight = ref(280)
   const currentPath = ref<string[]>(['assets'])
   const openFilesAndWindows = ref<WorkspaceWindow[]>([])
+  // openFile, openWindow, moveWindowToFront, closeWindow, setFileToTop, setFileToBottom
+  const windowOperations = createWindowOperations(openFilesAndWindows, modules)
 
   // project.json as last read or written; lives from the first read after opening until closing
   let settingsCache: Settings | null = null
@@ -803,6 +800,7 @@ export const useProjectStore = defineStore('project', () => {
     animationWindowHeight,
     currentPath,
     openFilesAndWindows,
+    ...windowOperations,
     canUndoStyle,
     canRedoStyle,
     canUndoVariable,

@@ -15,11 +15,12 @@ afterAll(async () => {
   await server?.close()
 })
 
-test('the editor build starts in Chromium without the host bridge', async () => {
+test('the editor build starts in Chromium without the host bridge, on the hub\'s templates', async () => {
   const { context, page, errors } = await newPage(browser)
   await page.goto(server.url)
-  await expect.poll(() => page.locator('h1').textContent()).toBe('Project Zarvok')
+  await expect.poll(() => page.getByRole('tab', { selected: true }).textContent()).toContain('Templates')
   expect(await page.evaluate(() => 'zarvokHost' in window)).toBe(false)
+  expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark')
   expect(errors).toEqual([])
   await context.close()
 })

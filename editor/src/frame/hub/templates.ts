@@ -1,0 +1,38 @@
+// The built-in project templates, in the order the hub shows them. Their archives and preview
+// pictures are served with the editor from "templates/".
+
+export type TemplateId = 'blank' | 'basic_narrative' | 'basic_template'
+
+export interface ProjectTemplate {
+  id: TemplateId
+  /** An unavailable template is shown dimmed with "Soon" and cannot be chosen. */
+  available: boolean
+}
+
+export const PROJECT_TEMPLATES: ProjectTemplate[] = [
+  { id: 'blank', available: true },
+  { id: 'basic_narrative', available: true },
+  { id: 'basic_template', available: true },
+]
+
+const base = () => (import.meta.env?.BASE_URL ?? '/').replace(/\/?$/, '/')
+
+export function templatePictureUrl(id: TemplateId): string {
+  return `${base()}templates/${id}.svg`
+}
+
+export function templateArchiveUrl(id: TemplateId): string {
+  return `${base()}templates/${id}.zip`
+}
+
+/** The template's archive, or null when it cannot be fetched. */
+export async function fetchTemplateArchive(id: TemplateId, fetcher: typeof fetch = globalThis.fetch): Promise<ArrayBuffer | null> {
+  try {
+    const response = await fetcher(templateArchiveUrl(id))
+    if (!response.ok) throw new Error(`HTTP ${response.status}`)
+    return await response.arrayBuffer()
+  } catch (err) {
+    console.warn(`template "${id}" could not be fetched:`, err)
+    return null
+  }
+}

@@ -1,0 +1,82 @@
+import { watch, type App } from 'vue'
+import type { Pinia } from 'pinia'
+import { persistProjectStore, useProjectStore } from '@/project/projectStore'
+import { useStoryStore } from '@/narrative/storyStore'
+import { restoreLanguage } from './catalogue'
+import { persistEditorStore, useEditorStore } from './editorStore'
+import { useAppSettingsStore } from './settings/appSettingsStore'
+import { applyTheme } from './theme/theme'
+import { sendUsageEvent } from './usage/usageEvent'
+import { installTooltips } from './widgets/tooltip/tooltip'
+import { maybeShowSupportReminder } from './support/supportReminderState'
+import { startupState } from './startupState'
+
+// The editor page starts in a fixed order: persisted state and texts, theme, usage event (not
+// waited for), reconnection to the last project, preview worker; then the hub or the workspace.
+
+/** Focusing an element never scrolls the page: the workspace is a fixed layout, not a document. */
+function focusWithoutScrolling(): void {
+  const focus = HTMLElement.prototype.focus
+  HTMLElement.prototype.focus = function (this: HTMLElement, options?: FocusOptions) {
+    focus.call(this, { preventScroll: true, ...options })
+  }
+}
+
+const PREVIEW_WORKER = 'game-preview-sw.js'
+
+/** Registers the game-preview worker where the page supports service workers and the file is served. */
+export async function registerPreviewWorker(): Promise<void> {
+  if (!('serviceWorker' in navigator)) return
+  const url = new URL(PREVIEW_WORKER, document.baseURI)
+  try {
+    // Until the preview subsystem ships its worker the file is absent; registering it would only fail.
+    // A page server that answers every unknown path with the page itself counts as absent too.
+    const probe = await fetch(url, { method: 'HEAD', cache: 'no-store' })
+    if (!probe.ok || !/javascript/i.test(probe.headers.get('content-type') ?? '')) {
+      console.info(`${PREVIEW_WORKER} is not served; game previews in the browser are off`)
+      return
+    }
+    await navigator.serviceWorker.register(url)
+  } catch (err) {
+    console.warn('game-preview service worker registration failed:', err)
+  }
+}
+
+export async function startEditor(app: App, pinia: Pinia, mountTo: string): Promise<void> {
+  // 1. Persisted stores, the catalogue's language, tooltips, focus behaviour.
+  const project = useProjectStore(pinia)
+  persistProjectStore(project)
+  persistEditorStore(useEditorStore(pinia))
+  // The story state mirrors itself ("story") from its first use, and forgets the edited node when the project closes.
+  useStoryStore(pinia)
+  restoreLanguage()
+  installTooltips()
+  focusWithoutScrolling()
+
+  // 2. Theme, applied now and whenever the setting changes.
+  const settings = useAppSettingsStore(pinia)
+  applyTheme(settings.theme)
+  watch(
+    () => settings.theme,
+    (theme) => applyTheme(theme),
+  )
+
+  // 3. Usage event, not waited for.
+  void sendUsageEvent()
+
+  app.mount(mountTo)
+
+  // 4. Reconnect to the last project.
+  try {
+    await project.restoreSession()
+  } catch (err) {
+    console.error('Could not reopen the last project:', err)
+  }
+
+  // 5. The preview worker.
+  await registerPreviewWorker()
+
+  // 6. Hub or workspace.
+  startupState.ready = true
+  maybeShowSupportReminder()
+}

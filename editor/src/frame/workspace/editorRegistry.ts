@@ -1,0 +1,75 @@
+import { markRaw, shallowReactive, type Component } from 'vue'
+
+// Which component shows inside a workspace window or bottom panel, and the save / close hooks of the
+// editors that hold unsaved work. Subsystems register their editors here when they are loaded; a
+// window without a registered component shows a placeholder instead.
+
+/** Keys: editor types ("chapter", "scene", …), tool window names ("styleEditor", …) and panels ("fileBrowser", "animationWindow"). */
+const components = shallowReactive(new Map<string, Component>())
+
+export function registerWindowComponent(key: string, component: Component): void {
+  components.set(key, markRaw(component))
+}
+
+export function windowComponent(key: string): Component | null {
+  return components.get(key) ?? null
+}
+
+export interface EditorHooks {
+  /** Writes the editor's unsaved work. */
+  save?: () => Promise<void> | void
+  /** Asked before the window closes; false keeps it open. */
+  beforeClose?: () => Promise<boolean> | boolean
+}
+
+const hooks = new Map<string, EditorHooks>()
+
+/** Called by an editor inside window `windowId`; returns the function that unregisters it. */
+export function registerEditorHooks(windowId: string, editorHooks: EditorHooks): () => void {
+  hooks.set(windowId, editorHooks)
+  return () => {
+    if (hooks.get(windowId) === editorHooks) hooks.delete(windowId)
+  }
+}
+
+/** Whether the window may close: its editor's `beforeClose` decides, when it has one. */
+export async function mayCloseWindow(windowId: string): Promise<boolean> {
+  const beforeClose = hooks.get(windowId)?.beforeClose
+  if (!beforeClose) return true
+  try {
+    return (await beforeClose()) !== false
+  } catch (err) {
+    console.error('beforeClose failed:', err)
+    return false
+  }
+}
+
+/** Saves every open editor that registered a save; failures are logged and the rest still save. */
+export async function saveAllEditors(): Promise<boolean> {
+  let ok = true
+  for (const [id, h] of hooks) {
+    if (!h.save) continue
+    try {
+      await h.save()
+    } catch (err) {
+      ok = false
+      console.error(`saving window ${id} failed:`, err)
+    }
+  }
+  return ok
+}
+
+/** The game-preview flows, once the subsystem that builds previews has registered them. */
+export interface PreviewRunner {
+  play(): Promise<void> | void
+  previewCurrent(): Promise<void> | void
+  previewFromStart(): Promise<void> | void
+  /** True while a preview is being built. */
+  isBuilding(): boolean
+}
+
+export const previewRegistry = shallowReactive<{ runner: PreviewRunner | null }>({ runner: null })
+
+export function registerPreviewRunner(runner: PreviewRunner): void {
+  previewRegistry.runner = runner
+}
