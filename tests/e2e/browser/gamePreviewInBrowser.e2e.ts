@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import { build } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
+import { editorDist, launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
 import { assembleGame, fixtureScenes, mountedScenes } from '../support/gameHarness'
 
@@ -152,4 +152,27 @@ describe('browser preview', () => {
     expect(s.playError).toBe(s.dialogs[0].message)
     await context.close()
   })
+})
+
+test('the built editor registers the preview worker at start-up and takes control of its page', async () => {
+  const editor = await serveFolder(editorDist, { spa: true })
+  const { context, page, errors } = await newPage(browser)
+  try {
+    await page.goto(editor.url)
+    const worker = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready
+      return { scope: registration.scope, script: registration.active?.scriptURL }
+    })
+    expect(worker).toEqual({ scope: editor.url, script: `${editor.url}game-preview-sw.js` })
+    await expect.poll(() => page.evaluate(() => navigator.serviceWorker.controller !== null)).toBe(true)
+    const missing = await page.evaluate(async () => {
+      const r = await fetch('game-preview/assets/scenes/intro.js')
+      return [r.status, await r.text()]
+    })
+    expect(missing).toEqual([404, 'Game preview file not found: assets/scenes/intro.js'])
+    expect(errors).toEqual([])
+  } finally {
+    await context.close()
+    await editor.close()
+  }
 })

@@ -1,6 +1,7 @@
 // The editor's one game preview, wired to the project store and to what the workspace lends it
 // (saving open editors, dialogs, the build, the settings window).
 
+import { shallowRef } from 'vue'
 import { hostBridge } from '@/platform/hostBridge'
 import { splitPath } from '@/project/backends/projectPaths'
 import { useProjectStore, type ProjectStore } from '@/project/projectStore'
@@ -54,15 +55,15 @@ export function editorPreviewDeps(hooks: PreviewEditorHooks, project: ProjectSto
   }
 }
 
-let installed: GamePreview | null = null
+const installed = shallowRef<GamePreview | null>(null)
 
 /** Creates the editor's game preview; called once while the editor starts. */
 export function installGamePreview(hooks: PreviewEditorHooks, project?: ProjectStore): GamePreview {
-  installed = createGamePreview(editorPreviewDeps(hooks, project))
-  return installed
+  installed.value = createGamePreview(editorPreviewDeps(hooks, project))
+  return installed.value
 }
 
-/** The editor's game preview, or null before the workspace has installed it. */
+/** The editor's game preview, or null before it has been installed. */
 export function useGamePreview(): GamePreview | null {
-  return installed
+  return installed.value
 }
