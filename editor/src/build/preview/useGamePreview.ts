@@ -59,8 +59,13 @@ const installed = shallowRef<GamePreview | null>(null)
 
 /** Creates the editor's game preview; called once while the editor starts. */
 export function installGamePreview(hooks: PreviewEditorHooks, project?: ProjectStore): GamePreview {
-  installed.value = createGamePreview(editorPreviewDeps(hooks, project))
-  return installed.value
+  return provideGamePreview(createGamePreview(editorPreviewDeps(hooks, project)))
+}
+
+/** Makes `preview` the one the title bar runs. */
+export function provideGamePreview<P extends GamePreview | null>(preview: P): P {
+  installed.value = preview
+  return preview
 }
 
 /** The editor's game preview, or null before it has been installed. */
