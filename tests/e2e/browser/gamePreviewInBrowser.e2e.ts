@@ -1,51 +1,21 @@
 // The browser preview in Chromium: the editor's worker registered from a sub-path, a real game
 // archive put through the real player, shown in the pop-up and in the overlay frame.
 
-import fs from 'node:fs'
-import path from 'node:path'
-import JSZip from 'jszip'
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
-import { build } from 'vite'
-import vue from '@vitejs/plugin-vue'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { editorDist, launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
+import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
-import { assembleGame, fixtureScenes, mountedScenes } from '../support/gameHarness'
+import { mountedScenes } from '../support/gameHarness'
+import { buildPreviewHarness, previewGameArchive } from '../support/previewHarness'
 
-const harnessOut = path.join(repoRoot, 'build/test-pages/previewHarness')
 let browser: Browser
 let server: StaticServer
 let gameArchive: string
 
-async function zipFolder(dir: string): Promise<string> {
-  const zip = new JSZip()
-  const walk = (rel: string) => {
-    for (const entry of fs.readdirSync(path.join(dir, rel), { withFileTypes: true })) {
-      const child = rel ? `${rel}/${entry.name}` : entry.name
-      if (entry.isDirectory()) walk(child)
-      else zip.file(child, fs.readFileSync(path.join(dir, child)))
-    }
-  }
-  walk('')
-  return zip.generateAsync({ type: 'base64', compression: 'DEFLATE' })
-}
-
 beforeAll(async () => {
   // Served below /sub/, as an editor hosted on a sub-path of a site would be.
-  await build({
-    configFile: false,
-    logLevel: 'warn',
-    root: path.join(repoRoot, 'tests/e2e/browser/previewHarness'),
-    base: '/sub/',
-    publicDir: path.join(repoRoot, 'static'),
-    plugins: [vue()],
-    resolve: { alias: { '@': path.join(repoRoot, 'editor/src'), '@runtime': path.join(repoRoot, 'build-templates') } },
-    build: { outDir: path.join(harnessOut, 'sub'), emptyOutDir: true },
-  })
-  const gameDir = assembleGame({ scenes: fixtureScenes('title', 'gallery'), startScene: 'title', projectName: 'Preview Game', width: 800, height: 450 })
-  gameArchive = await zipFolder(gameDir)
-  fs.rmSync(gameDir, { recursive: true, force: true })
-  server = await serveFolder(harnessOut)
+  server = await serveFolder(await buildPreviewHarness())
+  gameArchive = await previewGameArchive()
   browser = await launchChromium()
 })
 
