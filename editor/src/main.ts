@@ -5,6 +5,9 @@ import './frame/theme/palette.css'
 import './frame/theme/base.css'
 import { i18n } from './frame/catalogue'
 import { startEditor } from './frame/startup'
+import { registerNarrativeWindows } from './narrative/narrativeWindows'
+
+registerNarrativeWindows()
 
 const app = createApp(App)
 const pinia = createPinia()
