@@ -77,7 +77,13 @@ export async function startDesktopHost(options: { args?: string[]; home?: string
       await Promise.race([session.delete().catch(() => {}), new Promise((r) => setTimeout(r, 10_000))])
       await driver.stop()
       // The web processes may still be writing their caches for a moment after the session ends.
-      if (!keepHome) fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 })
+      if (!keepHome) {
+        try {
+          fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 })
+        } catch (e) {
+          console.warn(`temporary home ${home} left behind: ${e}`)
+        }
+      }
     },
   }
 }
