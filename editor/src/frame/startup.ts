@@ -33,8 +33,8 @@ export async function startEditor(app: App, pinia: Pinia, mountTo: string): Prom
   restoreLanguage()
   installTooltips()
   focusWithoutScrolling()
-  // The overlay frame of browser previews; the play button stays unavailable until a build is given.
-  setUpGamePreview(pinia, null)
+  // The play button's preview flows and the overlay frame of browser previews.
+  setUpGamePreview(pinia)
 
   // 2. Theme, applied now and whenever the setting changes.
   const settings = useAppSettingsStore(pinia)

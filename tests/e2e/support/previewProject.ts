@@ -37,7 +37,7 @@ export async function previewProjectArchive(name: string, scenes: SceneFixture[]
         name,
         'display.width': 640,
         'display.height': 360,
-        'build.startScene': startScene ? `assets/scenes/${startScene}.zvsc` : '',
+        'build.startScene': startScene,
         'build.splashScreens': [],
         'modules.narrative': false,
       },

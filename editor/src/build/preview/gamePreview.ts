@@ -4,6 +4,7 @@
 
 import type { HostBridge } from '@/platform/hostBridge'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
+import type { BuildOptions, BuildResult } from '../buildTypes'
 import { t } from '@/frame/catalogue'
 import { playInBrowser } from './browserPlayer'
 import { playOnDesktop } from './desktopPlayer'
@@ -18,19 +19,9 @@ import { readPreviewFiles } from './previewArchive'
 import { releasePreviewPopup, reservePreviewPopup, type ReservedPopup, type WindowOpener } from './previewPopup'
 import { validationReport, type SceneValidationFailure } from './sceneValidation'
 
-export interface PreviewBuildOptions {
-  targetId: 'html-basic'
-  projectDir?: FileSystemDirectoryHandle
-  backend?: ProjectBackend
-  projectName: string
-  onLog: (entry: unknown) => void
-  onProgress: (percent: number) => void
-  previewMode: true
-  startSceneOverride?: string
-  includeSplashScreens?: boolean
-}
-
-export type PreviewBuildResult = { ok: true; zipBlob: Blob } | { ok: false; error: string }
+/** The build options a preview passes: always the web target in preview mode. */
+export type PreviewBuildOptions = BuildOptions & { targetId: 'html-basic'; previewMode: true }
+export type PreviewBuildResult = BuildResult
 
 /** The browser's side of a preview, read when a preview starts. */
 export interface BrowserSetup {

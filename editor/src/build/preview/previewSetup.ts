@@ -15,10 +15,12 @@ import { registerGamePreviewWorker } from './previewWorker'
 
 export type PreviewBuild = (options: PreviewBuildOptions) => Promise<PreviewBuildResult>
 
-/** Mounts the overlay frame and, given the build, installs the preview flows behind the play button. */
-export function setUpGamePreview(pinia: Pinia, build: PreviewBuild | null): void {
+// The pipeline (scene compiler, minifier, runtime files) loads with the first preview, not with the editor.
+const editorBuild: PreviewBuild = async (options) => (await import('../editorBuildManager')).BuildManager.build(options)
+
+/** Mounts the overlay frame and installs the preview flows behind the play button. */
+export function setUpGamePreview(pinia: Pinia, build: PreviewBuild = editorBuild): void {
   registerWindowComponent('gamePreviewFrame', GamePreviewFrame)
-  if (!build) return
   const project = useProjectStore(pinia)
   const editor = useEditorStore(pinia)
   const settings = useAppSettingsStore(pinia)
