@@ -1,7 +1,6 @@
 // A page built from the editor's own preview modules: it registers the preview worker the way the
-// editor does, mounts the overlay frame, and runs the real preview flow from real button clicks (in
-// Chromium with the browser player, inside the desktop host with the desktop one). The build itself is
-// replaced by a game archive the test hands in.
+// editor does, mounts the overlay frame, and runs the real preview flow with the browser player from
+// real button clicks. The build itself is replaced by a game archive the test hands in.
 
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
@@ -11,7 +10,6 @@ import { registerGamePreviewWorker } from '@/build/preview/previewWorker'
 import { createGamePreview } from '@/build/preview/gamePreview'
 import { useGamePreviewStore } from '@/build/preview/gamePreviewStore'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
-import { hostBridge } from '@/platform/hostBridge'
 
 const pinia = createPinia()
 const app = createApp(GamePreviewFrame)
@@ -44,7 +42,7 @@ const preview = createGamePreview(
     errorDialog: (title, message) => void dialogs.push({ kind: 'error', title, message }),
     openBuildSettings: () => {},
     currentScenePath: () => 'assets/scenes/Gallery.zvsc',
-    host: hostBridge,
+    host: () => null,
     browser: () => ({
       serviceWorker: 'serviceWorker' in navigator ? navigator.serviceWorker : undefined,
       caches: globalThis.caches,
