@@ -40,8 +40,7 @@ const accepts = (port: number) =>
 test('Play opens the game in the "game-preview" window; a second Play replaces it on a new port', async () => {
   const { session } = host
   const main = await session.windowHandle()
-  // The title bar leaves the play controls out of the narrow layout (900 pixels and less).
-  await session.command('POST', '/window/rect', { width: 1200, height: 800 })
+  // The window keeps its default 800 x 600, the narrow layout, where Play is an icon button.
   // The editor reopens the last project at start-up.
   await session.execute(`localStorage.setItem('desktop_last_project_path', arguments[0])`, [folder])
   await session.navigate(await session.url())
