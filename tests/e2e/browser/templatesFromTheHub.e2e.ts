@@ -1,6 +1,7 @@
 // The built editor in Chromium makes projects from the Basic Narrative and Basic Template archives
 // it serves: every file of the template lands in the new project folder unchanged, project.json gets
-// the author's name and a fresh id, and the hub shows the Basic Template project with its icon.
+// the author's name and a fresh id, Play in the editor runs the new project's game, and the hub shows
+// the Basic Template project with its icon.
 
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
@@ -79,10 +80,10 @@ test('projects made from Basic Narrative and Basic Template hold every template 
   await page.goto(server.url)
 
   const made = [
-    { template: 'basic_narrative', name: 'Night Tour', startScene: 'main' },
-    { template: 'basic_template', name: 'Studio Story', startScene: 'Main Menu' },
+    { template: 'basic_narrative', name: 'Night Tour', startScene: 'main', playing: '.scene-story_text' },
+    { template: 'basic_template', name: 'Studio Story', startScene: 'Main Menu', playing: '.scene-quit_button' },
   ]
-  for (const { template, name, startScene } of made) {
+  for (const { template, name, startScene, playing } of made) {
     await createFromTemplate(page, template, name)
     const expected = templateFiles(path.join(repoRoot, 'project-templates', template))
     const stored = await storedFiles(page, name)
@@ -94,6 +95,15 @@ test('projects made from Basic Narrative and Basic Template hold every template 
     expect(settings.name).toBe(name)
     expect(settings.id).toMatch(/^[0-9a-f]{8}$/)
     expect(settings['build.startScene']).toBe(startScene)
+
+    // The project plays in the editor's preview straight away.
+    const popupOpened = page.waitForEvent('popup')
+    await page.locator('[data-testid="play-button"]').click()
+    const popup = await popupOpened
+    await popup.locator(playing).waitFor({ state: 'attached', timeout: 30_000 })
+    await expect.poll(() => popup.title()).toBe(name)
+    await screenshot(popup, `hub-template-played-${template}`)
+    await popup.close()
     await closeProject(page)
   }
 
