@@ -5,7 +5,7 @@ import { stableUuid } from './stableIds'
 // Chapters of the templates, written as the chapter editor saves them: nodes in creation order, the
 // link caches computed by the editor's own link reading.
 
-export interface PassageSpec {
+export interface Passage {
   id: string
   x: number
   y: number
@@ -14,7 +14,7 @@ export interface PassageSpec {
   lines: string[]
 }
 
-export function chapterFile(templateId: string, name: string, description: string, passages: PassageSpec[]): string {
+export function chapterFile(templateId: string, name: string, description: string, passages: Passage[]): string {
   const chapter: ChapterDocument = {
     name,
     description,

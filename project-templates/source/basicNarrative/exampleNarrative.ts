@@ -1,4 +1,4 @@
-import type { PassageSpec } from '../chapterKit'
+import type { Passage } from '../chapterKit'
 
 // "Example Narrative": a short guided tour of the markup, played by the scene "main". Each passage
 // is short enough to fit the text box; click waits that clear the box keep it from filling up.
@@ -7,7 +7,7 @@ const BACK = '[LinkOption(start, Back to the start)]'
 
 export const EXAMPLE_NARRATIVE_DESCRIPTION = 'A guided tour of links, link options, click waits, auto links, pauses and text speed.'
 
-export const EXAMPLE_NARRATIVE: PassageSpec[] = [
+export const EXAMPLE_NARRATIVE: Passage[] = [
   {
     id: 'start',
     x: 0,

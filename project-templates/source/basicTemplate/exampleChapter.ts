@@ -1,4 +1,4 @@
-import type { PassageSpec } from '../chapterKit'
+import type { Passage } from '../chapterKit'
 
 // "Example Chapter": Mira, the template's example character, shows the author around the screen
 // she stands in. Passages are short enough for the text box; clearing waits keep it tidy.
@@ -7,7 +7,7 @@ export const EXAMPLE_CHAPTER_DESCRIPTION = 'Mira shows new authors around the te
 
 const QUESTIONS = '[LinkOption(questions, Back to the questions)]'
 
-export const EXAMPLE_CHAPTER: PassageSpec[] = [
+export const EXAMPLE_CHAPTER: Passage[] = [
   {
     id: 'start',
     x: 0,
