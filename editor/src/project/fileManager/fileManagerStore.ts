@@ -50,7 +50,7 @@ export const useFileManagerStore = defineStore('fileManager', () => {
   const busy = ref(0)
 
   let subfolderCache = new Map<string, string[]>()
-  let boundTo: ProjectBackend | null = null
+  let boundTo: { backend: ProjectBackend; project: string } | null = null
 
   const currentPath = computed<string[]>(() => (isPath(project.currentPath) ? project.currentPath : ['assets']))
   const entries = computed(() =>
@@ -85,11 +85,11 @@ export const useFileManagerStore = defineStore('fileManager', () => {
   async function init(): Promise<void> {
     const backend = project.activeBackend
     if (!backend) return
-    if (boundTo === backend) {
+    if (boundTo?.backend === backend && boundTo.project === project.projectID) {
       await refresh()
       return
     }
-    boundTo = backend
+    boundTo = { backend, project: project.projectID }
     const start = currentPath.value
     history.value = startHistory(start)
     selection.value = new Set()
@@ -101,7 +101,7 @@ export const useFileManagerStore = defineStore('fileManager', () => {
 
   async function show(path: ProjectPath): Promise<void> {
     selection.value = new Set()
-    await project.readDir(path)
+    await Promise.all([project.readDir(path), revealInTree(path)])
   }
 
   async function openFolder(path: ProjectPath): Promise<void> {
@@ -226,10 +226,14 @@ export const useFileManagerStore = defineStore('fileManager', () => {
       return
     }
     await openTreeRow(['assets'])
-    if (reveal[0] !== 'assets') return
-    // the folders leading to the current one are opened so that its row shows
-    for (let depth = 2; depth < reveal.length; depth++) {
-      const ancestor = reveal.slice(0, depth)
+    await revealInTree(reveal)
+  }
+
+  /** Opens the rows leading to `path` so that its own row shows. */
+  async function revealInTree(path: ProjectPath): Promise<void> {
+    if (path[0] !== 'assets') return
+    for (let depth = 1; depth < path.length; depth++) {
+      const ancestor = path.slice(0, depth)
       if (treeRows.value.some((r) => samePath(r.path, ancestor) && !r.open)) await openTreeRow(ancestor)
     }
   }
