@@ -181,6 +181,14 @@ test('upload, thumbnails, moving by drag, rename, duplicate and delete keep file
   const hero = entry(page, 'assets/images/hero.png')
   await expect.poll(() => hero.locator('img[data-thumbnail]').getAttribute('src')).toMatch(/^blob:/)
   const heroId = await metaIdOf(page, 'assets/images/hero.png')
+  // Dragging it towards an editor carries its path and the marker of its kind.
+  const dragData = await hero.evaluate((el) => {
+    const data = new DataTransfer()
+    el.dispatchEvent(new DragEvent('dragstart', { dataTransfer: data, bubbles: true }))
+    el.dispatchEvent(new DragEvent('dragend', { dataTransfer: data, bubbles: true }))
+    return { types: [...data.types], text: data.getData('text/plain') }
+  })
+  expect(dragData).toEqual({ types: ['text/plain', 'application/x-zarvok-image'], text: 'assets/images/hero.png' })
   expect((await metas(page))[heroId!]).toMatchObject({ type: 'image', copyToBuild: true })
 
   // Files dropped from the desktop land in the current folder.
