@@ -46,7 +46,8 @@ export function fileManagerActions(store: FileManagerStore, requestUpload: () =>
       initialValue: t('fileManager.prompt.fileInitial'),
       confirmLabel: t('fileManager.prompt.create'),
       emptyMessage: t('fileManager.name.empty'),
-      validator: (v) => entryNameProblem(v, taken) ?? entryNameProblem(typedFileName(v, kind), taken),
+      // the entry itself must be a usable name; only the full file name can clash with the folder's
+      validator: (v) => entryNameProblem(v, []) ?? entryNameProblem(typedFileName(v, kind), taken),
     })
     if (entry !== null) await report(await store.createFile(kind, typedFileName(entry, kind)))
   }
