@@ -90,7 +90,7 @@ var Application = (function () {
         console.warn('Application: not opening "' + url + '": only http, https and mailto addresses are opened');
         return;
       }
-      if (host()) send("opener.openUrl", { path: href });
+      if (host()) send("opener.openUrl", { url: href });
       else window.open(href, "_blank", "noopener,noreferrer");
     },
   };

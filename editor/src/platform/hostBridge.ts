@@ -5,7 +5,30 @@
 //  - `invoke(command, args)`: a JSON request answered with a JSON result, or rejected with the
 //    host's error string as the Error message.
 //  - `readBytes(path)` / `writeBytes(path, bytes)`: binary file contents travel over the host's
-//    own URL scheme (GET / POST bodies) instead of base64 inside JSON, which is about ten times slower.
+//    own URL scheme (GET / POST bodies) instead of base64 inside JSON, which is four to ten times slower.
+//
+// Commands, their arguments and results (paths are absolute):
+//   start_game_preview   { gameDir }                         -> port (number)
+//   stop_game_preview    {}                                  -> null
+//   fs.exists            { path }                            -> boolean
+//   fs.readTextFile      { path }                            -> string (UTF-8; invalid bytes become U+FFFD)
+//   fs.writeTextFile     { path, text }                      -> null (replaced atomically; the folder must exist)
+//   fs.mkdir             { path, recursive? = false }        -> null (recursive: existing folders are no error)
+//   fs.readDir           { path }                            -> HostDirEntry[] (sorted by name)
+//   fs.stat              { path }                            -> HostFileStat
+//   fs.remove            { path, recursive? = true }         -> null
+//   fs.rename            { oldPath, newPath }                -> null
+//   dialog.open          { directory?, multiple?, title? }   -> string | string[] (multiple) | null (cancelled)
+//   dialog.message       { message, title? }                 -> null, once the box is closed
+//   opener.revealItemInDir { path }                          -> null
+//   opener.openUrl       { url }                             -> null (http:, https:, mailto:, tel: only)
+//   path.tempDir         {}                                  -> string
+//   path.join            { paths: string[] }                 -> string
+//   window.create        { label, url, title?, width?, height? } -> null (label "game-preview", url on 127.0.0.1 only)
+//   window.getByLabel    { label }                           -> HostWindowInfo | null
+//   window.close         { label }                           -> null (label "game-preview" only)
+// File operations are limited to the user's home, desktop, documents, downloads and temporary folders
+// (after resolving "..", and symbolic links); anything else is refused with "path not allowed: <path>".
 
 export type HostCommand =
   | 'start_game_preview'
@@ -33,6 +56,17 @@ export interface HostDirEntry {
   isDirectory: boolean
   size: number
   mtime: number
+}
+
+export interface HostFileStat {
+  mtime: number
+  size: number
+  isDirectory: boolean
+}
+
+export interface HostWindowInfo {
+  label: string
+  title: string
 }
 
 export interface HostBridge {

@@ -47,6 +47,6 @@ export class HostFileSystem {
     return this.bridge.invoke<string | null>('dialog.open', { directory: true, multiple: false })
   }
   join(...segments: string[]): Promise<string> {
-    return this.bridge.invoke<string>('path.join', { segments })
+    return this.bridge.invoke<string>('path.join', { paths: segments })
   }
 }

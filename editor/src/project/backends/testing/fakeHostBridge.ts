@@ -122,7 +122,7 @@ export class FakeHostBridge implements HostBridge {
       case 'dialog.open':
         return (this.dialogAnswers.length ? this.dialogAnswers.shift() : null) as T
       case 'path.join':
-        return normalise((args.segments as string[]).join('/')) as T
+        return normalise((args.paths as string[]).join('/')) as T
       default:
         throw new Error(`Command not allowed: ${command}`)
     }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zarvok {
+
+struct AppOptions {
+  // Load the editor from a development server on this machine instead of the embedded files.
+  std::optional<std::string> devServerUrl;
+  // Let a WebDriver session drive the window. Off unless asked for.
+  bool automation = false;
+  // Print one line to standard output when the editor has painted its first frame.
+  bool traceStartup = false;
+  bool showHelp = false;
+  bool showVersion = false;
+  std::string error;  // why the command line was refused
+};
+
+AppOptions parseOptions(int argc, char** argv);
+std::string usageText();
+
+// "scheme://host[:port]" of an http(s) URL, or nothing.
+std::optional<std::string> originOf(const std::string& url);
+
+}  // namespace zarvok

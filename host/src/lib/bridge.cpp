@@ -1,0 +1,285 @@
+#include "bridge.hpp"
+
+#include <cctype>
+
+#include "file_ops.hpp"
+#include "link_policy.hpp"
+#include "window_rules.hpp"
+
+namespace zarvok {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Argument problems end the request with an "invalid argument" error.
+struct ArgumentError {
+  std::string message;
+};
+
+std::string stringArg(const json& args, const char* name) {
+  const auto it = args.find(name);
+  if (it == args.end() || !it->is_string()) throw ArgumentError{std::string(name) + " must be a string"};
+  return it->get<std::string>();
+}
+
+std::string optionalStringArg(const json& args, const char* name, std::string fallback) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return fallback;
+  if (!it->is_string()) throw ArgumentError{std::string(name) + " must be a string"};
+  return it->get<std::string>();
+}
+
+bool boolArg(const json& args, const char* name, bool fallback) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return fallback;
+  if (!it->is_boolean()) throw ArgumentError{std::string(name) + " must be true or false"};
+  return it->get<bool>();
+}
+
+int sizeArg(const json& args, const char* name, int fallback) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return fallback;
+  if (!it->is_number()) throw ArgumentError{std::string(name) + " must be a number"};
+  const double value = it->get<double>();
+  if (!(value >= 1 && value <= 16384)) throw ArgumentError{std::string(name) + " must be between 1 and 16384"};
+  return static_cast<int>(value);
+}
+
+Expected<json> fromStatus(const Status& status) {
+  if (!status) return status.error();
+  return json(nullptr);
+}
+
+std::string serialize(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+bool hasControlCharacters(std::string_view text) {
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Bridge::Bridge(Platform& platform, BridgeConfig config)
+    : platform_(platform),
+      scope_(config.allowedFolders),
+      tempDir_(std::move(config.tempDir)),
+      log_(std::move(config.log)),
+      runtime_(std::make_unique<TaskRuntime>(config.workerThreads)) {
+  registerFileCommands();
+  registerPlatformCommands();
+  registerPreviewCommands();
+}
+
+Bridge::~Bridge() = default;
+
+void Bridge::add(std::string name, Where where, std::function<void(const json&, Done)> run) {
+  commands_.emplace(std::move(name), Command{where, std::move(run)});
+}
+
+void Bridge::invoke(std::string_view name, const json& args, Reply reply) {
+  const auto found = commands_.find(name);
+  if (found == commands_.end()) {
+    reply(false, "command not allowed: " + std::string(name));
+    return;
+  }
+  const Command& command = found->second;
+  const json arguments = args.is_object() ? args : json::object();
+  auto shared = std::make_shared<Reply>(std::move(reply));
+
+  if (command.where == Where::Main) {
+    auto done = [shared](Expected<json> result) {
+      if (result) (*shared)(true, serialize(*result));
+      else (*shared)(false, result.error().message);
+    };
+    try {
+      command.run(arguments, done);
+    } catch (const ArgumentError& e) {
+      (*shared)(false, "invalid argument: " + e.message);
+    }
+    return;
+  }
+
+  runtime_->post([this, run = command.run, arguments, shared] {
+    bool ok = false;
+    std::string payload;
+    auto done = [&](Expected<json> result) {
+      ok = result.ok();
+      payload = ok ? serialize(*result) : result.error().message;
+    };
+    try {
+      run(arguments, done);
+    } catch (const ArgumentError& e) {
+      ok = false;
+      payload = "invalid argument: " + e.message;
+    } catch (const std::exception& e) {
+      ok = false;
+      payload = e.what();
+    }
+    platform_.runOnMain([shared, ok, payload = std::move(payload)]() mutable { (*shared)(ok, std::move(payload)); });
+  });
+}
+
+void Bridge::readBytes(std::string path, std::function<void(Expected<std::string>)> done) {
+  runtime_->post([this, path = std::move(path), done = std::move(done)] {
+    auto allowed = scope_.allow(path);
+    auto result = allowed ? files::readAll(*allowed) : Expected<std::string>(allowed.error());
+    auto shared = std::make_shared<Expected<std::string>>(std::move(result));
+    platform_.runOnMain([done, shared] { done(std::move(*shared)); });
+  });
+}
+
+void Bridge::writeBytes(std::string path, std::string bytes, std::function<void(Status)> done) {
+  auto data = std::make_shared<std::string>(std::move(bytes));
+  runtime_->post([this, path = std::move(path), data, done = std::move(done)] {
+    auto allowed = scope_.allow(path);
+    Status result = allowed ? files::writeAtomically(*allowed, *data) : Status(allowed.error());
+    data->clear();
+    platform_.runOnMain([done, result] { done(result); });
+  });
+}
+
+void Bridge::registerFileCommands() {
+  add("fs.exists", Where::Worker, [this](const json& args, Done done) {
+    auto path = scope_.allow(stringArg(args, "path"));
+    if (!path) return done(path.error());
+    done(json(files::exists(*path)));
+  });
+  add("fs.readTextFile", Where::Worker, [this](const json& args, Done done) {
+    auto path = scope_.allow(stringArg(args, "path"));
+    if (!path) return done(path.error());
+    auto text = files::readAll(*path);
+    if (!text) return done(text.error());
+    done(json(std::move(*text)));
+  });
+  add("fs.writeTextFile", Where::Worker, [this](const json& args, Done done) {
+    auto path = scope_.allow(stringArg(args, "path"));
+    const auto text = stringArg(args, "text");
+    if (!path) return done(path.error());
+    done(fromStatus(files::writeAtomically(*path, text)));
+  });
+  add("fs.mkdir", Where::Worker, [this](const json& args, Done done) {
+    auto path = scope_.allow(stringArg(args, "path"));
+    const bool recursive = boolArg(args, "recursive", false);
+    if (!path) return done(path.error());
+    done(fromStatus(files::makeDirectory(*path, recursive)));
+  });
+  add("fs.readDir", Where::Worker, [this](const json& args, Done done) {
+    auto path = scope_.allow(stringArg(args, "path"));
+    if (!path) return done(path.error());
+    auto entries = files::listDirectory(*path);
+    if (!entries) return done(entries.error());
+    json list = json::array();
+    for (const auto& entry : *entries) {
+      list.push_back({{"name", entry.name}, {"isDirectory", entry.isDirectory}, {"size", entry.size},
+                      {"mtime", entry.mtimeMs}});
+    }
+    done(std::move(list));
+  });
+  add("fs.stat", Where::Worker, [this](const json& args, Done done) {
+    auto path = scope_.allow(stringArg(args, "path"));
+    if (!path) return done(path.error());
+    auto info = files::metadata(*path);
+    if (!info) return done(info.error());
+    done(json{{"mtime", info->mtimeMs}, {"size", info->size}, {"isDirectory", info->isDirectory}});
+  });
+  add("fs.remove", Where::Worker, [this](const json& args, Done done) {
+    auto path = scope_.allowEntry(stringArg(args, "path"));
+    const bool recursive = boolArg(args, "recursive", true);
+    if (!path) return done(path.error());
+    if (scope_.isTopFolder(*path)) return done(Error::refused("refusing to remove " + path->string()));
+    done(fromStatus(files::remove(*path, recursive)));
+  });
+  add("fs.rename", Where::Worker, [this](const json& args, Done done) {
+    auto from = scope_.allowEntry(stringArg(args, "oldPath"));
+    auto to = scope_.allowEntry(stringArg(args, "newPath"));
+    if (!from) return done(from.error());
+    if (!to) return done(to.error());
+    if (scope_.isTopFolder(*from)) return done(Error::refused("refusing to move " + from->string()));
+    done(fromStatus(files::rename(*from, *to)));
+  });
+}
+
+void Bridge::registerPlatformCommands() {
+  add("dialog.open", Where::Main, [this](const json& args, Done done) {
+    PickRequest request;
+    request.directory = boolArg(args, "directory", false);
+    request.multiple = boolArg(args, "multiple", false);
+    request.title = optionalStringArg(args, "title", "");
+    platform_.pick(request, [done, multiple = request.multiple](std::vector<std::string> paths) {
+      if (paths.empty()) return done(json(nullptr));
+      if (multiple) return done(json(std::move(paths)));
+      done(json(std::move(paths.front())));
+    });
+  });
+  add("dialog.message", Where::Main, [this](const json& args, Done done) {
+    const auto message = stringArg(args, "message");
+    const auto title = optionalStringArg(args, "title", "Project Zarvok");
+    platform_.showMessage(message, title, [done] { done(json(nullptr)); });
+  });
+  add("opener.openUrl", Where::Main, [this](const json& args, Done done) {
+    const auto url = stringArg(args, "url");
+    if (!isExternalScheme(url) || hasControlCharacters(url)) {
+      return done(Error::refused("URL not allowed: " + url));
+    }
+    platform_.openUrl(url, [done](Status status) { done(fromStatus(status)); });
+  });
+  add("opener.revealItemInDir", Where::Main, [this](const json& args, Done done) {
+    auto path = scope_.allowEntry(stringArg(args, "path"));
+    if (!path) return done(path.error());
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(*path, ec))) {
+      return done(Error::notFound("cannot reveal " + path->string() + ": No such file or directory"));
+    }
+    platform_.revealItem(*path, [done](Status status) { done(fromStatus(status)); });
+  });
+  add("path.tempDir", Where::Main, [this](const json&, Done done) { done(json(tempDir_.string())); });
+  add("path.join", Where::Main, [](const json& args, Done done) {
+    const auto it = args.find("paths");
+    if (it == args.end() || !it->is_array()) throw ArgumentError{"paths must be a list of strings"};
+    fs::path joined;
+    for (const auto& segment : *it) {
+      if (!segment.is_string()) throw ArgumentError{"paths must be a list of strings"};
+      const auto text = segment.get<std::string>();
+      if (!text.empty()) joined /= text;
+    }
+    done(json(joined.string()));
+  });
+  add("window.create", Where::Main, [this](const json& args, Done done) {
+    WindowSpec spec;
+    spec.label = stringArg(args, "label");
+    spec.url = stringArg(args, "url");
+    spec.title = optionalStringArg(args, "title", "");
+    spec.width = sizeArg(args, "width", 800);
+    spec.height = sizeArg(args, "height", 600);
+    if (!isPreviewWindowLabel(spec.label)) return done(Error::refused("window not allowed: " + spec.label));
+    if (!isLoopbackHttpUrl(spec.url)) return done(Error::refused("window URL not allowed: " + spec.url));
+    done(fromStatus(platform_.createWindow(spec)));
+  });
+  add("window.getByLabel", Where::Main, [this](const json& args, Done done) {
+    const auto info = platform_.findWindow(stringArg(args, "label"));
+    if (!info) return done(json(nullptr));
+    done(json{{"label", info->label}, {"title", info->title}});
+  });
+  add("window.close", Where::Main, [this](const json& args, Done done) {
+    const auto label = stringArg(args, "label");
+    if (!isPreviewWindowLabel(label)) return done(Error::refused("window not allowed: " + label));
+    done(fromStatus(platform_.closeWindow(label)));
+  });
+}
+
+void Bridge::registerPreviewCommands() {
+  add("start_game_preview", Where::Worker, [this](const json& args, Done done) {
+    auto port = startGamePreview(preview_, stringArg(args, "gameDir"), scope_, log_);
+    if (!port) return done(port.error());
+    done(json(*port));
+  });
+  add("stop_game_preview", Where::Main, [this](const json&, Done done) {
+    stopGamePreview(preview_);
+    done(json(nullptr));
+  });
+}
+
+}  // namespace zarvok

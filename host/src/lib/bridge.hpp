@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "expected.hpp"
+#include "path_scope.hpp"
+#include "platform.hpp"
+#include "preview.hpp"
+#include "task_runtime.hpp"
+
+namespace zarvok {
+
+struct BridgeConfig {
+  std::vector<std::filesystem::path> allowedFolders;
+  std::filesystem::path tempDir;
+  std::size_t workerThreads = 4;
+  PreviewLog log;
+};
+
+// Answers the editor's requests: the host's two preview commands and the platform operations under
+// their permissions. Requests arrive on the main thread; file work runs on the task runtime, window
+// and dialog work on the main thread, and every answer is delivered on the main thread.
+class Bridge {
+ public:
+  // Success carries the result as JSON text; failure carries the error string.
+  using Reply = std::function<void(bool ok, std::string payload)>;
+  using Done = std::function<void(Expected<nlohmann::json>)>;
+
+  Bridge(Platform& platform, BridgeConfig config);
+  ~Bridge();
+
+  void invoke(std::string_view command, const nlohmann::json& args, Reply reply);
+
+  // File contents as raw bytes, for the binary transport.
+  void readBytes(std::string path, std::function<void(Expected<std::string>)> done);
+  void writeBytes(std::string path, std::string bytes, std::function<void(Status)> done);
+
+  const PathScope& scope() const { return scope_; }
+
+ private:
+  enum class Where { Worker, Main };
+  struct Command {
+    Where where;
+    std::function<void(const nlohmann::json& args, Done done)> run;
+  };
+
+  void registerFileCommands();
+  void registerPlatformCommands();
+  void registerPreviewCommands();
+  void add(std::string name, Where where, std::function<void(const nlohmann::json&, Done)> run);
+
+  Platform& platform_;
+  PathScope scope_;
+  std::filesystem::path tempDir_;
+  PreviewLog log_;
+  std::map<std::string, Command, std::less<>> commands_;
+  // Declared last so it is destroyed first: no task outlives what it uses.
+  PreviewState preview_;
+  std::unique_ptr<TaskRuntime> runtime_;
+};
+
+}  // namespace zarvok

@@ -1,0 +1,187 @@
+#include "application.hpp"
+
+#include <glib-unix.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "desktop_app.hpp"
+#include "gtk_platform.hpp"
+#include "window_rules.hpp"
+
+extern "C" const char zarvok_editor_pack[];
+extern "C" const char zarvok_editor_pack_end[];
+
+namespace zarvok {
+namespace gtk {
+namespace {
+
+const auto processStart = std::chrono::steady_clock::now();
+
+std::string userFolder(const char* base) { return std::string(base) + "/project-zarvok"; }
+
+std::vector<std::filesystem::path> allowedFolders() {
+  std::vector<std::filesystem::path> folders{g_get_home_dir(), g_get_tmp_dir()};
+  for (const auto directory : {G_USER_DIRECTORY_DESKTOP, G_USER_DIRECTORY_DOCUMENTS, G_USER_DIRECTORY_DOWNLOAD}) {
+    if (const char* path = g_get_user_special_dir(directory)) folders.emplace_back(path);
+  }
+  return folders;
+}
+
+GdkPixbuf* embeddedIcon(const Application& app, const char* path) {
+  const auto* file = app.pack ? app.pack->find(path) : nullptr;
+  if (!file) return nullptr;
+  auto bytes = app.pack->inflate(*file);
+  if (!bytes) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* icon = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    icon = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (icon) g_object_ref(icon);
+  }
+  g_object_unref(loader);
+  return icon;
+}
+
+void setWindowIcons(const Application& app) {
+  GList* icons = nullptr;
+  for (const char* path : {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png"}) {
+    if (GdkPixbuf* icon = embeddedIcon(app, path)) icons = g_list_append(icons, icon);
+  }
+  if (icons) gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kProductName);
+  webkit_application_info_set_version(info, 0, 8, 5);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  // A session drives the editor's own window rather than opening one of its own.
+  g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) {
+                     return static_cast<Application*>(d)->mainView;
+                   }),
+                   data);
+}
+
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onLoadChanged), nullptr);
+  // Two animation frames after the load: the first frame with the page's content has been drawn.
+  webkit_web_view_call_async_javascript_function(
+      view, "return await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(1))));",
+      -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) g_object_unref(value);
+        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart);
+        std::printf("first-paint %.1f\n", ms.count());
+        std::fflush(stdout);
+      },
+      nullptr);
+}
+
+WebKitWebContext* createContext(const Application& app) {
+  const auto data = userFolder(g_get_user_data_dir());
+  const auto cache = userFolder(g_get_user_cache_dir());
+  // Fixed folders, so local storage and IndexedDB survive restarts.
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  if (app.options.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+  }
+  return context;
+}
+
+}  // namespace
+
+bool Application::bridgeServes(WebKitWebView* view) const {
+  if (view != mainView) return false;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri) return false;
+  const std::string_view current(uri);
+  return current.substr(0, editorOrigin.size()) == editorOrigin &&
+         (current.size() == editorOrigin.size() || current[editorOrigin.size()] == '/');
+}
+
+}  // namespace gtk
+
+int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
+  using namespace gtk;
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "zarvok: cannot open a display; the desktop editor needs one (try `make serve` for a browser)\n");
+    return 1;
+  }
+  g_set_prgname(kBundleIdentifier);
+  g_set_application_name(kProductName);
+
+  Application app;
+  app.options = options;
+  if (options.devServerUrl) {
+    app.startUrl = *options.devServerUrl;
+    app.editorOrigin = originOf(*options.devServerUrl).value_or("");
+  } else {
+    app.startUrl = std::string(kAppOrigin) + "/index.html";
+    app.editorOrigin = kAppOrigin;
+    app.pack = EmbeddedPack::open(std::string_view(zarvok_editor_pack, zarvok_editor_pack_end - zarvok_editor_pack));
+    if (!app.pack) {
+      std::fprintf(stderr, "zarvok: the embedded editor files are damaged\n");
+      return 1;
+    }
+  }
+
+  app.platform = std::make_unique<GtkPlatform>(app);
+  BridgeConfig config;
+  config.allowedFolders = allowedFolders();
+  config.tempDir = g_get_tmp_dir();
+  config.workerThreads = std::max(2u, std::thread::hardware_concurrency());
+  config.log = [](std::string_view message) { std::fprintf(stderr, "zarvok: %.*s\n", int(message.size()), message.data()); };
+  app.bridge = std::make_unique<Bridge>(*app.platform, std::move(config));
+
+  app.context = createContext(app);
+  registerAppScheme(app);
+  if (options.automation) {
+    g_signal_connect(app.context, "automation-started", G_CALLBACK(onAutomationStarted), &app);
+  }
+
+  setWindowIcons(app);
+  app.mainWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(app.mainWindow), kProductName);
+  gtk_window_set_default_size(GTK_WINDOW(app.mainWindow), 800, 600);
+  g_signal_connect(app.mainWindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  installBridge(app, content);
+  app.mainView = createWebView(app, content, nullptr);
+  g_object_unref(content);
+  connectPageHandlers(app, app.mainView);
+  if (options.traceStartup) g_signal_connect(app.mainView, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+  gtk_container_add(GTK_CONTAINER(app.mainWindow), GTK_WIDGET(app.mainView));
+  webkit_web_view_load_uri(app.mainView, app.startUrl.c_str());
+  gtk_widget_show_all(app.mainWindow);
+  gtk_widget_grab_focus(GTK_WIDGET(app.mainView));
+
+  // Asked to end (a terminal's Ctrl+C, a session logout): leave the loop as if the window closed.
+  for (const int signal : {SIGINT, SIGTERM}) {
+    g_unix_signal_add(signal, [](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+  }
+  gtk_main();
+
+  // The main window is gone: close what remains before the bridge (and any preview server) ends.
+  for (auto it = app.windows.begin(); it != app.windows.end();) gtk_widget_destroy((it++)->second);
+  app.bridge.reset();
+  g_object_unref(app.context);
+  return 0;
+}
+
+}  // namespace zarvok

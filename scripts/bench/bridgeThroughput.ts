@@ -1,0 +1,102 @@
+// The bridge under load, through the real host: small calls per second against the bare message
+// round trip, and a 50 MB file read and written through the binary path (GET/POST on app://) and
+// through base64 text inside JSON, against `cp` of the same file.
+import { execFileSync } from 'node:child_process'
+import crypto from 'node:crypto'
+import fs from 'node:fs'
+import path from 'node:path'
+import { startDesktopHost } from '../../tests/e2e/support/desktopHost'
+
+const MB = 1024 * 1024
+const size = 50 * MB
+const step = (what: string) => process.env.BENCH_VERBOSE && console.error(new Date().toISOString(), what)
+const host = await startDesktopHost()
+step('host started')
+const { session } = host
+await session.setScriptTimeout(600_000)
+
+try {
+  // Small calls: each figure is calls per second.
+  const calls = await session.evaluate<Record<string, number>>(`
+    const n = 2000
+    const raw = window.webkit.messageHandlers.zarvokHost
+    const rate = async (one) => {
+      for (let i = 0; i < 50; i++) await one()
+      const t0 = performance.now()
+      for (let i = 0; i < n; i++) await one()
+      return n / ((performance.now() - t0) / 1000)
+    }
+    const concurrent = async (one) => {
+      const t0 = performance.now()
+      await Promise.all(Array.from({ length: n }, one))
+      return n / ((performance.now() - t0) / 1000)
+    }
+    const home = arguments[0]
+    return {
+      floor: await rate(() => raw.postMessage({}).catch(() => null)),
+      floorConcurrent: await concurrent(() => raw.postMessage({}).catch(() => null)),
+      tempDir: await rate(() => window.zarvokHost.invoke('path.tempDir')),
+      exists: await rate(() => window.zarvokHost.invoke('fs.exists', { path: home })),
+      existsConcurrent: await concurrent(() => window.zarvokHost.invoke('fs.exists', { path: home })),
+    }`, [host.home])
+
+  step('small calls measured')
+  const source = path.join(host.home, 'source.bin')
+  const bytes = crypto.randomBytes(size)
+  fs.writeFileSync(source, bytes)
+  fs.writeFileSync(path.join(host.home, 'source.b64'), bytes.toString('base64'))
+
+  const t0 = performance.now()
+  execFileSync('cp', [source, path.join(host.home, 'copy.bin')])
+  execFileSync('sync', ['-f', path.join(host.home, 'copy.bin')])
+  const cpSeconds = (performance.now() - t0) / 1000
+
+  step('cp measured')
+  // Each figure is seconds for the whole file, measured in the page.
+  const transfer = await session.evaluate<Record<string, number>>(`
+    const [home, size] = arguments
+    const time = async (work) => { const t0 = performance.now(); await work(); return (performance.now() - t0) / 1000 }
+    const check = (buffer) => { if (buffer.byteLength !== size) throw new Error('read ' + buffer.byteLength + ' bytes') }
+    const data = new Uint8Array(size)
+    for (let i = 0; i < size; i += 65536) crypto.getRandomValues(data.subarray(i, Math.min(size, i + 65536)))
+    const toBase64 = (bytes) => {
+      let text = ''
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000))
+      return btoa(text)
+    }
+    const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0))
+    return {
+      binaryRead: await time(async () => check(await window.zarvokHost.readBytes(home + '/source.bin'))),
+      binaryWrite: await time(() => window.zarvokHost.writeBytes(home + '/written.bin', data)),
+      base64Read: await time(async () =>
+        check(fromBase64(await window.zarvokHost.invoke('fs.readTextFile', { path: home + '/source.b64' })).buffer)),
+      base64Write: await time(() =>
+        window.zarvokHost.invoke('fs.writeTextFile', { path: home + '/written.b64', text: toBase64(data) })),
+    }`, [host.home, size])
+  if (fs.statSync(path.join(host.home, 'written.bin')).size !== size) throw new Error('binary write lost bytes')
+
+  const rate = (seconds: number) => size / MB / seconds
+  const cp = rate(cpSeconds)
+  const row = (label: string, seconds: number) =>
+    console.log(`  ${label.padEnd(40)} ${rate(seconds).toFixed(0).padStart(6)} MB/s   ${(rate(seconds) / cp).toFixed(3)}x cp`)
+  const perSecond = (label: string, value: number, floor: number) =>
+    console.log(`  ${label.padEnd(40)} ${value.toFixed(0).padStart(6)} /s     ${(value / floor).toFixed(2)}x floor`)
+
+  console.log('small bridge calls (floor: the bare message round trip, answered before any dispatch):')
+  perSecond('floor, 2000 in a row', calls.floor, calls.floor)
+  perSecond('path.tempDir (main thread), in a row', calls.tempDir, calls.floor)
+  perSecond('fs.exists (task runtime), in a row', calls.exists, calls.floor)
+  perSecond('floor, 2000 at once', calls.floorConcurrent, calls.floorConcurrent)
+  perSecond('fs.exists, 2000 at once', calls.existsConcurrent, calls.floorConcurrent)
+  console.log(`50 MB file (cp, page cache to disk: ${cp.toFixed(0)} MB/s):`)
+  row('read, binary (GET app://)', transfer.binaryRead)
+  row('read, base64 in JSON (incl. decoding)', transfer.base64Read)
+  row('write, binary (POST app://, atomic)', transfer.binaryWrite)
+  row('write, base64 in JSON (incl. encoding)', transfer.base64Write)
+  console.log(`  binary / base64: read ${(transfer.base64Read / transfer.binaryRead).toFixed(1)}x, write ${(transfer.base64Write / transfer.binaryWrite).toFixed(1)}x`)
+} catch (e) {
+  console.error(`bridge benchmark failed: ${e}\n--- driver and host output:\n${host.driver.log.join('')}`)
+  process.exitCode = 1
+} finally {
+  await host.stop()
+}

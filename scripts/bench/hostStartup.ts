@@ -1,0 +1,60 @@
+// Process start to first painted frame: `zarvok --trace-startup` (embedded editor, fresh HOME each
+// run) against bare_webview (one default web view, empty page). Both print "first-paint" after the
+// same two animation frames; the time here runs from spawn to that line.
+import { spawn } from 'node:child_process'
+import fs from 'node:fs'
+import os from 'node:os'
+import path from 'node:path'
+
+const root = path.resolve(import.meta.dirname, '../..')
+const host = path.join(root, 'build/native/host/zarvok')
+const bare = path.join(root, 'build/native/host/bench/bare_webview')
+const runs = Number(process.env.BENCH_RUNS ?? 7)
+
+function timeToFirstPaint(binary: string, args: string[], env: NodeJS.ProcessEnv): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const start = performance.now()
+    const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'ignore'] })
+    let output = ''
+    const timer = setTimeout(() => (child.kill('SIGKILL'), reject(new Error(`${binary} never painted`))), 60_000)
+    child.stdout.on('data', (chunk) => {
+      output += chunk
+      if (!output.includes('first-paint')) return
+      const elapsed = performance.now() - start
+      clearTimeout(timer)
+      child.once('exit', () => resolve(elapsed))
+      child.kill('SIGTERM')
+    })
+  })
+}
+
+async function hostRun(): Promise<number> {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-bench-home-'))
+  try {
+    return await timeToFirstPaint(host, ['--trace-startup'], {
+      ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
+      XDG_CONFIG_HOME: path.join(home, 'config'), NO_AT_BRIDGE: '1',
+    })
+  } finally {
+    fs.rmSync(home, { recursive: true, force: true })
+  }
+}
+
+const bareRun = () => timeToFirstPaint(bare, [], { ...process.env, NO_AT_BRIDGE: '1' })
+
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
+const fmt = (ms: number) => `${ms.toFixed(0)} ms`
+
+// One untimed run of each loads the binaries and libraries into the page cache.
+await hostRun()
+await bareRun()
+const hostTimes: number[] = []
+const bareTimes: number[] = []
+for (let i = 0; i < runs; i++) {
+  hostTimes.push(await hostRun())
+  bareTimes.push(await bareRun())
+}
+console.log(`start to first paint, ${runs} runs each (median, min):`)
+console.log(`  zarvok (embedded editor, fresh profile): ${fmt(median(hostTimes))}, ${fmt(Math.min(...hostTimes))}`)
+console.log(`  bare WebKitGTK window, empty page:       ${fmt(median(bareTimes))}, ${fmt(Math.min(...bareTimes))}`)
+console.log(`  ratio zarvok / bare (medians): ${(median(hostTimes) / median(bareTimes)).toFixed(2)}x`)
