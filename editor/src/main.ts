@@ -5,11 +5,14 @@ import './frame/theme/palette.css'
 import './frame/theme/base.css'
 import { i18n } from './frame/catalogue'
 import { startEditor } from './frame/startup'
+import { registerNarrativeWindows } from './narrative/narrativeWindows'
 import { registerProjectSettingsWindow } from './build/projectSettings/projectSettingsWindow'
+
+registerNarrativeWindows()
+registerProjectSettingsWindow()
 
 const app = createApp(App)
 const pinia = createPinia()
 app.use(pinia)
 app.use(i18n)
-registerProjectSettingsWindow()
 void startEditor(app, pinia, '#app')

@@ -30,7 +30,10 @@ const accepts = (port: number) =>
 async function addLink(id: string, href: string, target = '_blank') {
   await host.session.execute(
     `const a = document.createElement('a'); a.id = arguments[0]; a.href = arguments[1];
-     if (arguments[2]) a.target = arguments[2]; a.textContent = arguments[0]; a.style.display = 'block';
+     if (arguments[2]) a.target = arguments[2]; a.textContent = arguments[0];
+     // Above the editor's own full-window layout, where a pointer can reach it.
+     a.style.cssText = 'position:fixed;left:8px;z-index:2147483647;display:block;background:#fff;top:' + (8 + 24 * document.querySelectorAll('a[data-test-link]').length) + 'px';
+     a.dataset.testLink = '';
      document.body.appendChild(a)`,
     [id, href, target],
   )
@@ -41,7 +44,7 @@ test('the main window shows the embedded editor', async () => {
   const { session } = host
   expect(await session.title()).toBe('Project Zarvok')
   expect(await session.url()).toBe('app://localhost/index.html')
-  expect(await session.text(await session.find('h1'))).toBe('Project Zarvok')
+  await waitFor(async () => (await session.text(await session.find('[role=tab][aria-selected=true]'))).includes('Templates'), 'the hub')
   expect(await session.execute(`return [window.zarvokHost.platform, window.zarvokHost.version]`)).toEqual(['linux', '0.8.5'])
   // Served with explicit types, including the icons the page links to.
   expect(
@@ -68,7 +71,7 @@ describe('the bridge', () => {
     await expect(invoke('fs.copyFile', { from: '/etc/hostname' })).rejects.toThrow('command not allowed: fs.copyFile')
     await expect(invoke('opener.openUrl', { url: 'file:///etc/hostname' })).rejects.toThrow('URL not allowed')
 
-    expect(await host.session.text(await host.session.find('h1'))).toBe('Project Zarvok')
+    expect(await host.session.text(await host.session.find('[role=tab][aria-selected=true]'))).toContain('Templates')
     expect(await invoke('fs.exists', { path: host.home })).toBe(true)
   })
 
