@@ -20,6 +20,13 @@ TEST(AppOptions, AutomationIsOnlyEverAskedFor) {
   EXPECT_FALSE(parse({"--automation=yes"}).error.empty());
 }
 
+TEST(AppOptions, PickerAnswersExistOnlyUnderAutomation) {
+  EXPECT_EQ(parse({"--automation", "--automation-pick", "/tmp/home"}).automationPick, "/tmp/home");
+  // Without automation a fixed answer would silently replace the author's choice.
+  EXPECT_FALSE(parse({"--automation-pick", "/tmp/home"}).error.empty());
+  EXPECT_FALSE(parse({"--automation", "--automation-pick"}).error.empty());
+}
+
 TEST(AppOptions, TheDevServerMustRunOnThisMachine) {
   // Its page gets the whole bridge, so a server elsewhere would get the user's files.
   EXPECT_EQ(parse({"--dev-server", "http://127.0.0.1:5173/"}).devServerUrl, "http://127.0.0.1:5173/");

@@ -12,6 +12,12 @@ AppOptions parseOptions(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--automation") {
       options.automation = true;
+    } else if (arg == "--automation-pick") {
+      if (i + 1 >= argc) {
+        options.error = "--automation-pick needs a path";
+        return options;
+      }
+      options.automationPick = argv[++i];
     } else if (arg == "--trace-startup") {
       options.traceStartup = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -40,6 +46,9 @@ AppOptions parseOptions(int argc, char** argv) {
       return options;
     }
   }
+  if (options.automationPick && !options.automation) {
+    options.error = "--automation-pick is only allowed together with --automation";
+  }
   return options;
 }
 
@@ -48,6 +57,7 @@ std::string usageText() {
          "  --dev-server URL   show the editor from a development server on this machine\n"
          "                     (e.g. http://127.0.0.1:5173/) instead of the built-in files\n"
          "  --automation       allow a WebDriver session to drive the window\n"
+         "  --automation-pick PATH  with --automation: answer folder and file pickers with PATH\n"
          "  --trace-startup    print \"first-paint <ms>\" once the editor has painted\n"
          "  --version          print the version\n";
 }

@@ -10,6 +10,9 @@ struct AppOptions {
   std::optional<std::string> devServerUrl;
   // Let a WebDriver session drive the window. Off unless asked for.
   bool automation = false;
+  // Under automation only: answer every file or folder picker with this path instead of showing
+  // the toolkit's chooser, which a WebDriver session cannot reach.
+  std::optional<std::string> automationPick;
   // Print one line to standard output when the editor has painted its first frame.
   bool traceStartup = false;
   bool showHelp = false;

@@ -106,6 +106,10 @@ void GtkPlatform::showMessage(const std::string& message, const std::string& tit
 }
 
 void GtkPlatform::pick(const PickRequest& request, std::function<void(std::vector<std::string>)> done) {
+  if (app_.options.automationPick) {
+    done({*app_.options.automationPick});
+    return;
+  }
   const auto action = request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = request.title.empty() ? (request.directory ? "Choose a folder" : "Choose a file")
                                             : request.title.c_str();

@@ -51,6 +51,11 @@ test('the main window shows the embedded editor', async () => {
     await session.evaluate(`const r = await fetch('/icons/32x32.png'); return [r.status, r.headers.get('content-type')]`),
   ).toEqual([200, 'image/png'])
 
+  // The template pictures come from the embedded files too; the window is only shown once they drew.
+  await waitFor(
+    async () => (await session.execute(`const imgs = [...document.images]; return imgs.length > 0 && imgs.every((i) => i.complete && i.naturalWidth > 0)`)) === true,
+    'the template pictures',
+  )
   const [window] = windowsTitled('Project Zarvok')
   expect(window).toMatchObject({ width: 800, height: 600 })
   await screenshotWindow(window.id, 'desktop-main-window')

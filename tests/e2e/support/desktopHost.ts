@@ -76,7 +76,14 @@ export async function startDesktopHost(options: { args?: string[]; home?: string
       // Deleting the session closes the host; a host that hangs must not hang the test run.
       await Promise.race([session.delete().catch(() => {}), new Promise((r) => setTimeout(r, 10_000))])
       await driver.stop()
-      if (!keepHome) fs.rmSync(home, { recursive: true, force: true })
+      // The web processes may still be writing their caches for a moment after the session ends.
+      if (!keepHome) {
+        try {
+          fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 })
+        } catch (e) {
+          console.warn(`temporary home ${home} left behind: ${e}`)
+        }
+      }
     },
   }
 }
@@ -89,14 +96,19 @@ export async function startDesktopHost(options: { args?: string[]; home?: string
 export async function screenshotWindow(windowId: string, name: string): Promise<string> {
   fs.mkdirSync(artefactDir, { recursive: true })
   const file = path.join(artefactDir, `${name}.png`)
-  const deadline = Date.now() + 10_000
+  const deadline = Date.now() + 15_000
+  // The X server shows what the compositor last presented, which trails the page by a few frames:
+  // wait for a picture that is not blank and stays the same across two captures.
+  let previous = ''
   do {
     execFileSync('import', ['-window', windowId, file])
     const spread = Number(execFileSync('convert', [file, '-format', '%[fx:standard_deviation]', 'info:'], { encoding: 'utf8' }))
-    if (spread > 0) return file
-    await new Promise((r) => setTimeout(r, 200))
+    const signature = execFileSync('identify', ['-format', '%#', file], { encoding: 'utf8' })
+    if (spread > 0 && signature === previous) return file
+    previous = signature
+    await new Promise((r) => setTimeout(r, 500))
   } while (Date.now() < deadline)
-  throw new Error(`window ${windowId} stayed blank`)
+  throw new Error(`window ${windowId} did not settle on a picture`)
 }
 
 /** Top-level X windows with this exact title, as [id, width, height]. */

@@ -111,6 +111,16 @@ export class Session {
     const element = await this.command('POST', '/element', { using: 'css selector', value: css })
     return element[ELEMENT_KEY]
   }
+  async findXPath(xpath: string): Promise<string> {
+    const element = await this.command('POST', '/element', { using: 'xpath', value: xpath })
+    return element[ELEMENT_KEY]
+  }
+  clear(element: string): Promise<void> {
+    return this.command('POST', `/element/${element}/clear`, {})
+  }
+  type(element: string, text: string): Promise<void> {
+    return this.command('POST', `/element/${element}/value`, { text })
+  }
   text(element: string): Promise<string> {
     return this.command('GET', `/element/${element}/text`)
   }

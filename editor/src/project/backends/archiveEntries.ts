@@ -17,6 +17,8 @@ export function archiveEntryPath(entryName: string): ProjectPath | null {
 export interface ArchiveTarget {
   /** Writes the bytes, creating missing folders. */
   writeBytes(path: ProjectPath, bytes: Uint8Array): Promise<void>
+  /** Creates the folder and its missing parents. */
+  makeFolder(path: ProjectPath): Promise<void>
   readText(path: ProjectPath): Promise<string | null>
   writeText(path: ProjectPath, text: string): Promise<void>
 }
@@ -32,7 +34,8 @@ export async function loadZip(data: Blob | ArrayBuffer | Uint8Array) {
 }
 
 /**
- * Writes every file entry of a project archive into `target`, then rewrites project.json with the
+ * Writes every entry of a project archive into `target` (folder entries as empty folders, so a new
+ * project has its standard folders even before anything is put in them), then rewrites project.json with the
  * new name, a fresh id and the archive's creation time (or now). Refused entries are skipped with a
  * warning.
  */
@@ -44,12 +47,15 @@ export async function extractProjectArchive(
   const zip = await loadZip(data)
   const report: ExtractionReport = { written: [], refused: [] }
   for (const entry of Object.values(zip.files)) {
-    if (entry.dir) continue
     const original = entry.unsafeOriginalName ?? entry.name
-    const path = archiveEntryPath(original)
+    const path = archiveEntryPath(entry.dir ? original.replace(/\/$/, '') : original)
     if (!path) {
       console.warn('Skipped archive entry outside the project folder:', original)
       report.refused.push(original)
+      continue
+    }
+    if (entry.dir) {
+      await target.makeFolder(path)
       continue
     }
     await target.writeBytes(path, await entry.async('uint8array'))

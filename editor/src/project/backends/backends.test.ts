@@ -135,6 +135,22 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
     expect(settings.id).toMatch(/^[0-9a-f]{8}$/)
   })
 
+  test("a project archive's folder entries become folders, so an empty standard folder is there too", async () => {
+    const fx = makeFixture()
+    if (fx.backend.kind === 'desktop') await fx.answerPicker('author')
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const zip = new JSZip()
+    zip.folder('assets/audio/music')
+    zip.folder('../outside')
+    zip.file('project.json', '{}')
+    expect(await fx.backend.createProjectFromZip('Folders', await zip.generateAsync({ type: 'uint8array' }))).toBe(true)
+    expect(warn).toHaveBeenCalledTimes(1)
+    warn.mockRestore()
+    const names = async (path: string[]) => (await fx.backend.readDir(path)).map((e) => `${e.name}:${e.kind}`)
+    expect(await names(['assets', 'audio'])).toEqual(['music:directory'])
+    expect(await names(['assets', 'audio', 'music'])).toEqual([])
+  })
+
   test('creating a project never writes into an existing folder of that name', async () => {
     const fx = makeFixture()
     const id = await fx.makeProjectFolder('Taken')

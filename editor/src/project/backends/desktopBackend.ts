@@ -161,6 +161,7 @@ export class DesktopProjectBackend implements ProjectBackend {
       zip,
       {
         writeBytes: (p, bytes) => this.writeIn(dir, p, bytes),
+        makeFolder: async (p) => this.fs.mkdir(await this.absIn(dir, p)),
         readText: (p) => this.readTextIn(dir, p),
         writeText: (p, text) => this.writeIn(dir, p, text),
       },

@@ -358,6 +358,10 @@ export class ProjectManager {
       data,
       {
         writeBytes: (path, bytes) => writeIntoDirectory(root, path, bytes),
+        makeFolder: async (path) => {
+          let dir = root
+          for (const name of path) dir = await dir.getDirectoryHandle(name, { create: true })
+        },
         readText: (path) => readTextInDirectory(root, path),
         writeText: (path, text) => writeIntoDirectory(root, path, text),
       },
