@@ -196,6 +196,13 @@ test('settings edited on every tab are written once on Save, survive a reload, a
   await expect.poll(() => settingsWindow(page).count()).toBe(0)
   expect((await storedJson(page, folder, 'project.json'))['project.author']).toBe('Ada Lovelace')
 
+  // The light theme, for the record.
+  await page.getByRole('button', { name: 'Project menu' }).click()
+  await page.getByRole('menuitem', { name: 'Theme' }).hover()
+  await page.getByRole('menuitem', { name: 'Light' }).click()
+  await openSettingsFromMenu(page)
+  await showTab(page, 'Build', 'project-settings-build-light')
+
   expect(errors).toEqual([])
   await context.close()
 })
