@@ -5,6 +5,7 @@ import './frame/theme/palette.css'
 import './frame/theme/base.css'
 import { i18n } from './frame/catalogue'
 import { startEditor } from './frame/startup'
+import { registerBuildWindow } from './build/registerBuildWindow'
 import { registerNarrativeWindows } from './narrative/narrativeWindows'
 import { registerProjectSettingsWindow } from './build/projectSettings/projectSettingsWindow'
 
@@ -15,4 +16,5 @@ const app = createApp(App)
 const pinia = createPinia()
 app.use(pinia)
 app.use(i18n)
+registerBuildWindow()
 void startEditor(app, pinia, '#app')
