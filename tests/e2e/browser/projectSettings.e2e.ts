@@ -5,6 +5,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import fs from 'node:fs'
+import JSZip from 'jszip'
 import path from 'node:path'
 import { editorDist, launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
@@ -78,7 +79,7 @@ async function showTab(page: Page, name: string, shot: string) {
   await screenshot(page, shot)
 }
 
-test('settings edited on every tab are written once on Save, survive a reload, and show again', async () => {
+test('settings edited on every tab are written once on Save, survive a reload, show again and reach the next build', async () => {
   const { context, page, errors } = await newPage(browser)
   await page.goto(server.url)
   await createBlankProject(page, 'Settings Test')
@@ -195,6 +196,33 @@ test('settings edited on every tab are written once on Save, survive a reload, a
   await page.getByRole('dialog', { name: 'Unsaved Changes' }).getByRole('button', { name: 'Discard' }).click()
   await expect.poll(() => settingsWindow(page).count()).toBe(0)
   expect((await storedJson(page, folder, 'project.json'))['project.author']).toBe('Ada Lovelace')
+
+  // The build panel's "Open Settings" shows the Build tab; a build carries what was saved.
+  await page.getByRole('button', { name: 'Project menu' }).click()
+  await page.getByRole('menuitem', { name: 'Build', exact: true }).click()
+  const panel = page.getByRole('dialog', { name: 'Build' })
+  await panel.getByRole('button', { name: 'Open Settings' }).click()
+  await settingsWindow(page).locator('[data-project-settings]').waitFor()
+  expect(await tab(page, 'Build').getAttribute('aria-selected')).toBe('true')
+  await screenshot(page, 'project-settings-from-build-panel')
+  await settingsWindow(page).getByRole('button', { name: 'Close' }).first().click() // saved: closes without asking
+  await expect.poll(() => settingsWindow(page).count()).toBe(0)
+  await panel.getByRole('button', { name: 'Build Project' }).click()
+  await panel.locator('[data-test=done]').waitFor({ timeout: 60_000 })
+  const [download] = await Promise.all([page.waitForEvent('download'), panel.getByRole('button', { name: 'Download ZIP' }).click()])
+  const zip = await JSZip.loadAsync(fs.readFileSync((await download.path())!))
+  const text = (name: string) => zip.file(name)!.async('string')
+  const meta = JSON.parse(await text('meta.json'))
+  expect(meta.project).toMatchObject({ name: 'Settings Saga', author: 'Ada Lovelace', version: '1.0.0', zarvokVersion: '0.8.5', generativeAIUsed: false })
+  expect(meta.contentWarnings).toMatchObject({ matureThemes: true, violence: { strongLanguage: true, graphicViolence: false } })
+  expect(await text('index.html')).toContain('<title>Settings Saga</title>')
+  expect((await text('style.css')).replace(/\s/g, '')).toContain('width:1600px')
+  const sceneManager = await text('managers/sceneManager.js')
+  expect(sceneManager).toMatch(/["']title_screen["']/)
+  expect(sceneManager.indexOf('zarvok_splash')).toBeGreaterThan(-1)
+  expect(sceneManager.indexOf('zarvok_splash')).toBeLessThan(sceneManager.indexOf('studio_logo'))
+  expect(sceneManager).toMatch(/zarvok_splash["']?:4\b/)
+  expect(sceneManager).toMatch(/studio_logo["']?:3\b/)
 
   // The light theme, for the record.
   await page.getByRole('button', { name: 'Project menu' }).click()
