@@ -8,9 +8,11 @@ import { startEditor } from './frame/startup'
 import { registerBuildWindow } from './build/registerBuildWindow'
 import { registerNarrativeWindows } from './narrative/narrativeWindows'
 import { registerFileManager } from './project/fileManager/registerFileManager'
+import { registerProjectSettingsWindow } from './build/projectSettings/projectSettingsWindow'
 
 registerNarrativeWindows()
 registerFileManager()
+registerProjectSettingsWindow()
 
 const app = createApp(App)
 const pinia = createPinia()
