@@ -7,8 +7,10 @@ import { i18n } from './frame/catalogue'
 import { startEditor } from './frame/startup'
 import { registerBuildWindow } from './build/registerBuildWindow'
 import { registerNarrativeWindows } from './narrative/narrativeWindows'
+import { registerViewerWindows } from './frame/viewers/registerViewerWindows'
 
 registerNarrativeWindows()
+registerViewerWindows()
 
 const app = createApp(App)
 const pinia = createPinia()
