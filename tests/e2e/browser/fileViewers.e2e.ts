@@ -175,6 +175,40 @@ test('a picture, a font and a sound open in their windows and give back every ob
   await page.keyboard.press('f')
   expect(await image.locator('[data-test=zoom-percent]').textContent()).toBe(`${fitted}%`)
 
+  // A video recorded in the page opens in the same viewer, with its playback controls.
+  const webm = await page.evaluate(async () => {
+    const canvas = document.createElement('canvas')
+    canvas.width = 320
+    canvas.height = 180
+    const g = canvas.getContext('2d')!
+    const recorder = new MediaRecorder(canvas.captureStream(30), { mimeType: 'video/webm' })
+    const chunks: Blob[] = []
+    recorder.ondataavailable = (e) => chunks.push(e.data)
+    const stopped = new Promise((resolve) => (recorder.onstop = resolve))
+    recorder.start()
+    for (let frame = 0; frame < 15; frame++) {
+      g.fillStyle = `hsl(${frame * 24}, 70%, 50%)`
+      g.fillRect(0, 0, 320, 180)
+      await new Promise((r) => setTimeout(r, 33))
+    }
+    recorder.stop()
+    await stopped
+    const bytes = new Uint8Array(await new Blob(chunks).arrayBuffer())
+    let text = ''
+    for (const b of bytes) text += String.fromCharCode(b)
+    return btoa(text)
+  })
+  await upload(page, ['assets', 'video'], 'clip.webm', Buffer.from(webm, 'base64'))
+  await openFile(page, ['assets', 'video', 'clip.webm'])
+  const video = viewerWindow(page, 'Video - clip')
+  await expect.poll(() => video.locator('[data-test=natural-size]').textContent()).toBe('320 × 180px')
+  expect(await video.locator('video').getAttribute('controls')).not.toBeNull()
+  // Videos have no smoothing switch; the picture's viewer has.
+  expect(await video.getByRole('button', { name: /nearest-neighbor/ }).count()).toBe(0)
+  expect(await image.getByRole('button', { name: /nearest-neighbor/ }).count()).toBe(1)
+  await video.locator('.zv-window-button.close').click()
+  await expect.poll(() => video.count()).toBe(0)
+
   // The font shows under its family with its file size, and the keys change size and weight.
   await openFile(page, ['assets', 'fonts', 'DejaVuSans.ttf'])
   const font = viewerWindow(page, 'Font - DejaVuSans')
@@ -252,6 +286,16 @@ test('a text file opens read-only, is edited and saved to storage, and closing w
   await expect.poll(() => text.locator('[data-test=text-stats]').textContent()).toBe('3 lines · 23 B')
   expect(await text.locator('[data-test=text-mode]').textContent()).toBe('READ ONLY')
   expect(await text.locator('.zv-viewer-ext').textContent()).toBe('TXT')
+
+  // Keys outside the editor switch line numbers and word wrap.
+  await text.locator('.zv-viewer-name').click()
+  await page.keyboard.press('l')
+  expect(await text.locator('.cm-lineNumbers').count()).toBe(0)
+  await page.keyboard.press('l')
+  expect(await text.locator('.cm-lineNumbers').count()).toBe(1)
+  expect(await text.locator('.cm-lineWrapping').count()).toBe(1)
+  await page.keyboard.press('w')
+  expect(await text.locator('.cm-lineWrapping').count()).toBe(0)
 
   // Read-only: typing changes nothing.
   await text.locator('.cm-content').click()
