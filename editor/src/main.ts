@@ -9,10 +9,12 @@ import { registerBuildWindow } from './build/registerBuildWindow'
 import { registerNarrativeWindows } from './narrative/narrativeWindows'
 import { registerFileManager } from './project/fileManager/registerFileManager'
 import { registerProjectSettingsWindow } from './build/projectSettings/projectSettingsWindow'
+import { registerViewerWindows } from './frame/viewers/registerViewerWindows'
 
 registerNarrativeWindows()
 registerFileManager()
 registerProjectSettingsWindow()
+registerViewerWindows()
 
 const app = createApp(App)
 const pinia = createPinia()
