@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest'
 import { englishMessages, t } from '@/frame/catalogue'
 
-const AREAS = ['charactersManager', 'stylesManager', 'fontsManager', 'variableManager', 'storyEditor']
+const AREAS = ['charactersManager', 'stylesManager', 'fontsManager', 'variableManager', 'storyEditor', 'nodeEditor']
 
 function leafKeys(tree: unknown, prefix: string): string[] {
   if (typeof tree === 'string') return [prefix]
@@ -35,5 +35,8 @@ describe('catalogue texts of the narrative windows', () => {
     expect(t('charactersManager.newVariantProperty', { name: 'happy' })).toBe('New Property for "happy"')
     expect(t('fontsManager.noMatch', { query: 'zz' })).toBe('No fonts match "zz"')
     expect(t('stylesManager.form.keyHintExample', { key: 'strong' })).toBe('<strong>text</strong>')
+    expect(t('nodeEditor.reference.entries.characterVariant')).toBe("Change the active character's variant")
+    expect(t('nodeEditor.reference.entries.if')).toBe('Show content only if the condition is true. Supports ==  !=  <  >  <=  >=')
+    expect(t('nodeEditor.awaitClickClear')).toBe('Await click & clear')
   })
 })

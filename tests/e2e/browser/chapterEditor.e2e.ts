@@ -211,3 +211,191 @@ test('nodes are made, linked, renamed, undone and saved on the chapter canvas', 
   expect(errors).toEqual([])
   await context.close()
 })
+
+test('a node is written in the node editor: markup, completion, snippets, its own undo, a rename and saving', async () => {
+  const { context, page, errors } = await newPage(browser)
+  await page.goto(server.url)
+  await createBlankProject(page, 'Node Tale')
+  await page.locator('.bottom-panel').getByRole('button', { name: 'Close' }).click()
+  await openChapter(page)
+
+  await card(page, 'start').dblclick()
+  const win = page.locator('[data-test=node-editor-window]')
+  await expect.poll(() => win.locator('.zv-window-title').textContent()).toBe('Node - Start')
+  const text = win.locator('.cm-content')
+  await text.waitFor()
+  expect(await text.textContent()).toBe('This is the beginning')
+
+  // Typing with a style tag, and an action taken from completion.
+  await text.click()
+  await page.keyboard.press('Control+End')
+  await page.keyboard.type(' of a <b>dark</b> tale. [Pa')
+  await win.locator('.cm-tooltip-autocomplete').getByText('[Pause(1)]').waitFor()
+  // The list takes keys only after a short moment, so a hurried Enter is not taken for a choice.
+  await page.waitForTimeout(150)
+  await page.keyboard.press('Enter')
+  const content = async () => nodeOf((await story(page)).chapter, 'start').content
+  await expect.poll(content).toBe('This is the beginning of a <b>dark</b> tale. [Pause(1)]')
+  // The markup is coloured by the game's reading of it.
+  expect(await win.locator('.dz-tag').allTextContents()).toEqual(['<b', '>', '</b', '>'])
+  expect(await win.locator('.dz-actionName').allTextContents()).toEqual(['Pause'])
+
+  // A link from the toolbar around the word before the caret; the link is derived at once.
+  await page.keyboard.type(' hall')
+  await win.locator('[data-test=snippet-insertLink]').click()
+  await expect.poll(content).toBe('This is the beginning of a <b>dark</b> tale. [Pause(1)] <link hall>Link Text</link>')
+  expect(nodeOf((await story(page)).chapter, 'start').brokenLinks).toEqual(['hall'])
+  await expect.poll(() => page.locator('[data-node-id=start] [data-test=broken-links]').textContent()).toContain('1')
+
+  // Ctrl+Enter inserts the project's string (the template's ends the line with a backtick); the
+  // editor's own undo and redo take it out and back.
+  await page.keyboard.press('Control+Enter')
+  await expect.poll(content).toMatch(/<\/link>\n\[AwaitClick\(\)\]`\n$/)
+  await page.keyboard.press('Control+z')
+  await expect.poll(content).toMatch(/<\/link>$/)
+  await page.keyboard.press('Control+Shift+Z')
+  await expect.poll(content).toMatch(/\[AwaitClick\(\)\]`\n$/)
+  expect(await win.locator('[data-test=node-stats]').textContent()).toContain('Words: 11')
+  await screenshot(page, 'node-editor-dark')
+
+  // The title renames the node; the window follows it.
+  await win.locator('[data-test=node-title]').click()
+  const field = win.locator('[data-test=node-title-field]')
+  await field.fill('')
+  await field.pressSequentially('Opening Scene!')
+  expect(await field.inputValue()).toBe('Opening_Scene_')
+  await field.press('Enter')
+  await expect.poll(() => win.locator('.zv-window-title').textContent()).toBe('Node - Opening Scene')
+  expect((await story(page)).editingNodeId).toBe('opening_scene')
+
+  // Ctrl+S in the node editor saves the chapter; after a reload the node is open again.
+  await text.click()
+  await page.keyboard.press('Control+s')
+  await expect.poll(() => page.locator('[data-test=chapter-status]').textContent()).toBe('Saved')
+  await page.reload()
+  await expect.poll(() => page.locator('[data-test=node-editor-window] .zv-window-title').textContent()).toBe('Node - Opening Scene')
+  const stored = await storedChapter(page, 'Node Tale')
+  expect(stored.json.nodes[0]).toMatchObject({
+    id: 'opening_scene',
+    isStartNode: true,
+    content: 'This is the beginning of a <b>dark</b> tale. [Pause(1)] <link hall>Link Text</link>\n[AwaitClick()]`\n',
+    brokenLinks: ['hall'],
+    connections: [],
+  })
+
+  // The syntax reference, and focus mode, in both themes.
+  await page.locator('[data-test=node-view-menu]').click()
+  await page.getByRole('menuitem', { name: 'Help' }).click()
+  await page.locator('[data-test=syntax-reference]').waitFor()
+  await page.getByRole('tab', { name: 'Logic' }).click()
+  await screenshot(page, 'node-editor-reference-dark')
+  await page.locator('[data-test=reference-close]').click()
+  await page.locator('[data-test=node-view-menu]').click()
+  await page.getByRole('menuitem', { name: 'Focus Mode' }).click()
+  await screenshot(page, 'node-editor-focus-dark')
+  await page.locator('[data-test=node-view-menu]').click()
+  await page.getByRole('menuitem', { name: 'Focus Mode' }).click()
+  await page.locator('[data-test=node-view-menu]').click()
+  await page.getByRole('menuitem', { name: 'Tags' }).click()
+  await page.locator('[data-test=node-view-menu]').click()
+  await page.getByRole('menuitem', { name: 'Logic' }).click()
+
+  await page.evaluate(() => localStorage.setItem('app_settings_theme', JSON.stringify('light')))
+  await page.reload()
+  await page.locator('[data-test=node-editor-window] .cm-content').waitFor()
+  await screenshot(page, 'node-editor-light')
+  expect(errors).toEqual([])
+  await context.close()
+})
+
+test('a larger chapter: loops, tags, broken links repaired, zoom about the pointer and the minimap', async () => {
+  const { context, page, errors } = await newPage(browser)
+  await page.goto(server.url)
+  await createBlankProject(page, 'Map Tale')
+  // The zoom controls are off by default; the preference is switched on as the preferences panel would.
+  await page.evaluate(() => {
+    const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, any> } } } } }).__vue_app__
+    app.config.globalProperties.$pinia._s.get('appSettings').chapterEditorShowZoom = true
+  })
+  await page.locator('.bottom-panel').getByRole('button', { name: 'Close' }).click()
+  const chapter = {
+    name: 'The Keep',
+    description: '',
+    nodes: [
+      { id: 'start', x: 0, y: 0, isStartNode: true, content: 'Gate. <link yard>Enter</link> [LinkOption(start, Wait)]', brokenLinks: [], connections: [] },
+      { id: 'yard', x: 260, y: -120, content: 'Yard. <link cave>a</link> <link cave>b</link> [AutoLink(sea)]', brokenLinks: [], connections: [], tags: ['act_one', 'outdoors', 'noisy-place', 'day'] },
+      { id: 'tower', x: 260, y: 160, content: 'Tower. <link start>Back</link>', brokenLinks: [], connections: [] },
+    ],
+    id: '',
+    tags: [],
+  }
+  await page.evaluate(
+    async ([path, text]) => {
+      const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, any> } } } } }).__vue_app__
+      await app.config.globalProperties.$pinia._s.get('project').activeBackend.writeFile(path, text)
+    },
+    [CHAPTER, JSON.stringify(chapter, null, 2)] as const,
+  )
+  await openChapter(page)
+  await card(page, 'tower').waitFor()
+  expect(await page.locator('[data-test=chapter-name]').textContent()).toBe('The Keep')
+  // The stored caches are shown as they are until an edit recomputes them: no edges yet.
+  expect(await page.locator('[data-test=edge]').count()).toBe(0)
+
+  // Fix Broken Links needs the caches computed: a content edit of the yard does that for all nodes.
+  await card(page, 'yard').dblclick()
+  const text = page.locator('[data-test=node-editor-window] .cm-content')
+  await text.click()
+  await page.keyboard.press('Control+End')
+  await page.keyboard.type(' ')
+  await page.locator('[data-test=node-editor-window]').getByRole('button', { name: 'Close' }).click()
+  await expect.poll(async () => nodeOf((await story(page)).chapter, 'yard').brokenLinks).toEqual(['cave', 'cave', 'sea'])
+  await expect.poll(() => page.locator('[data-node-id=yard] [data-test=broken-links]').textContent()).toContain('3')
+  await card(page, 'yard').click({ button: 'right' })
+  await page.getByRole('menuitem', { name: 'Fix Broken Links' }).click()
+  await card(page, 'sea').waitFor()
+  const fixed = (await story(page)).chapter
+  expect(fixed.nodes.map((n: any) => n.id)).toEqual(['start', 'yard', 'tower', 'cave', 'sea'])
+  expect(nodeOf(fixed, 'yard')).toMatchObject({ brokenLinks: [], connections: ['cave', 'cave', 'sea'] })
+  // start→yard, start→start (the option loop), yard→cave, yard→sea, tower→start (the tower was never edited, but a new node recomputes all).
+  await expect.poll(() => page.locator('[data-test=edge]').count()).toBe(5)
+  expect(await page.locator('[data-node-id=yard] .tag').allTextContents()).toEqual(['act one', 'outdoors', 'noisy place', 'day'])
+  await screenshot(page, 'chapter-editor-keep-dark')
+
+  // The wheel zooms about the pointer: the card under it stays under it.
+  const before = await centreOf(page, 'tower')
+  await page.mouse.move(before.x, before.y)
+  await page.mouse.wheel(0, -100)
+  await page.mouse.wheel(0, -100)
+  await expect.poll(() => page.locator('[data-test=zoom-value]').textContent()).toBe('121%')
+  const after = await centreOf(page, 'tower')
+  expect(after.x).toBeCloseTo(before.x, 0)
+  expect(after.y).toBeCloseTo(before.y, 0)
+  await page.getByRole('button', { name: 'Reset Zoom' }).click()
+  await expect.poll(() => page.locator('[data-test=zoom-value]').textContent()).toBe('100%')
+
+  // A press on the minimap centres the view on that point of the chapter.
+  const map = (await page.locator('[data-test=minimap]').boundingBox())!
+  const cardRect = await page.locator('[data-test=minimap] rect.card').nth(4).boundingBox()
+  await page.mouse.click(cardRect!.x + cardRect!.width / 2, cardRect!.y + cardRect!.height / 2)
+  const canvas = (await page.locator('[data-test=chapter-canvas]').boundingBox())!
+  const sea = await centreOf(page, 'sea')
+  expect(Math.abs(sea.x - (canvas.x + canvas.width / 2))).toBeLessThan(4)
+  expect(Math.abs(sea.y - (canvas.y + canvas.height / 2))).toBeLessThan(4)
+  expect(map.width).toBe(200)
+
+  await page.evaluate(() => localStorage.setItem('app_settings_theme', JSON.stringify('light')))
+  await page.reload()
+  await card(page, 'sea').waitFor()
+  await screenshot(page, 'chapter-editor-keep-light')
+
+  // In a narrow window the zoom controls and the minimap give way to a reset button.
+  await page.setViewportSize({ width: 820, height: 760 })
+  await page.locator('[data-test=reset-view]').waitFor()
+  expect(await page.locator('[data-test=minimap]').count()).toBe(0)
+  expect(await page.locator('[data-test=zoom-controls]').count()).toBe(0)
+  await page.locator('[data-test=reset-view]').click()
+  await screenshot(page, 'chapter-editor-narrow-light')
+  expect(errors).toEqual([])
+  await context.close()
+})
