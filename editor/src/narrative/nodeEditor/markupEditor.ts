@@ -86,8 +86,19 @@ const editorTheme = EditorView.theme({
   '.cm-activeLineGutter': { backgroundColor: 'var(--ne-active-line)' },
   '&.cm-focused .cm-selectionBackground, .cm-selectionBackground': { backgroundColor: 'var(--ne-selection)' },
   '.cm-cursor': { borderLeftColor: 'var(--ne-caret)', borderLeftWidth: '2px' },
-  '.cm-tooltip-autocomplete': { fontFamily: 'var(--font-mono)', fontSize: '12.5px' },
-  '.cm-completionDetail': { fontFamily: 'var(--font-ui)', fontStyle: 'normal', opacity: '0.7', marginLeft: '12px' },
+  '.cm-tooltip': {
+    backgroundColor: 'var(--bg-overlay)',
+    color: 'var(--text)',
+    border: '1px solid var(--border-strong)',
+    borderRadius: '8px',
+    boxShadow: 'var(--shadow-md)',
+    overflow: 'hidden',
+  },
+  '.cm-tooltip.cm-tooltip-autocomplete > ul': { fontFamily: 'var(--font-mono)', fontSize: '12.5px', maxHeight: '16em', padding: '4px', minWidth: '0' },
+  '.cm-tooltip.cm-tooltip-autocomplete > ul > li': { padding: '3px 10px', borderRadius: '5px', lineHeight: '1.5' },
+  '.cm-tooltip.cm-tooltip-autocomplete > ul > li[aria-selected]': { backgroundColor: 'var(--accent)', color: 'var(--on-accent)' },
+  '.cm-completionDetail': { fontFamily: 'var(--font-ui)', fontStyle: 'normal', opacity: '0.7', marginLeft: '14px' },
+  '.cm-completionMatchedText': { textDecoration: 'none', fontWeight: '700' },
 })
 
 export interface MarkupEditorOptions {
