@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Runs every benchmark under scripts/bench/: shell scripts with bash, .mjs and .ts files with node
 # (TypeScript imports allowed). Each prints its own figures and the ratio to a baseline measured in
-# the same run; nothing here asserts a time.
+# the same run; nothing here asserts a time. A node script that a shell script in the folder runs
+# (under xvfb-run, say) is left to that shell script. Arguments, if any, pick the benchmarks whose
+# path contains one of them: `scripts/bench.sh play` runs only the Play benchmarks.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=()
 shopt -s nullglob
+wrappers=(scripts/bench/*.sh)
+picked() {
+  [ $# -eq 1 ] && return 0
+  local bench=$1 word
+  shift
+  for word in "$@"; do [[ "$bench" == *"$word"* ]] && return 0; done
+  return 1
+}
 for bench in scripts/bench/*.sh scripts/bench/*.mjs scripts/bench/*.ts; do
+  picked "$bench" "$@" || continue
+  case "$bench" in
+    *.mjs | *.ts) [ ${#wrappers[@]} -gt 0 ] && grep -qF "$bench" "${wrappers[@]}" && continue ;;
+  esac
   echo "=== $bench"
   case "$bench" in
     *.sh) bash "$bench" || failed+=("$bench") ;;
