@@ -11,19 +11,39 @@ const host = path.join(root, 'build/native/host/zarvok')
 const bare = path.join(root, 'build/native/host/bench/bare_webview')
 const runs = Number(process.env.BENCH_RUNS ?? 7)
 
+// The host's web and network processes outlive it for a moment and keep writing to its cache
+// folders: each run gets its own process group, and a run ends only when the whole group has.
+async function groupEnded(pid: number): Promise<void> {
+  const alive = () => {
+    try {
+      process.kill(-pid, 0)
+      return true
+    } catch {
+      return false
+    }
+  }
+  const deadline = Date.now() + 10_000
+  while (alive() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50))
+  if (alive()) process.kill(-pid, 'SIGKILL')
+}
+
 function timeToFirstPaint(binary: string, args: string[], env: NodeJS.ProcessEnv): Promise<number> {
   return new Promise((resolve, reject) => {
     const start = performance.now()
-    const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'ignore'] })
+    const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'ignore'], detached: true })
+    const pid = child.pid!
     let output = ''
-    const timer = setTimeout(() => (child.kill('SIGKILL'), reject(new Error(`${binary} never painted`))), 60_000)
+    const timer = setTimeout(() => {
+      process.kill(-pid, 'SIGKILL')
+      reject(new Error(`${binary} never painted`))
+    }, 60_000)
     child.stdout.on('data', (chunk) => {
       output += chunk
       if (!output.includes('first-paint')) return
       const elapsed = performance.now() - start
       clearTimeout(timer)
-      child.once('exit', () => resolve(elapsed))
-      child.kill('SIGTERM')
+      child.once('exit', () => groupEnded(pid).then(() => resolve(elapsed)))
+      process.kill(-pid, 'SIGTERM')
     })
   })
 }
