@@ -33,6 +33,50 @@ const temp = path.join(home, 'tmp')
 fs.mkdirSync(temp)
 process.env.TMPDIR = temp
 
+/**
+ * The processes of this run's host: the host, its web and network processes and their sandbox
+ * launchers all carry this run's own throw-away HOME in their environment.
+ */
+function processesOfThisRun(): number[] {
+  const pids: number[] = []
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue
+    try {
+      if (fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(`HOME=${home}`)) pids.push(Number(entry))
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids
+}
+
+async function noneLeft(ms: number): Promise<boolean> {
+  const deadline = Date.now() + ms
+  while (processesOfThisRun().length > 0) {
+    if (Date.now() > deadline) return false
+    await new Promise((r) => setTimeout(r, 100))
+  }
+  return true
+}
+
+// Ending the WebDriver session closes the host, and its web process may flush its caches into the
+// home a moment later. Should the host stay, it would hold the driver's output pipes open and keep
+// this script (and `make bench`) waiting for ever: whatever is left after a grace period is ended.
+async function endProcessesOfThisRun(): Promise<void> {
+  if (await noneLeft(10_000)) return
+  console.warn(`host processes outlived the WebDriver session: ending ${processesOfThisRun().join(', ')}`)
+  for (const signal of ['SIGTERM', 'SIGKILL'] as const) {
+    for (const pid of processesOfThisRun()) {
+      try {
+        process.kill(pid, signal)
+      } catch {
+        // already gone
+      }
+    }
+    if (await noneLeft(5000)) return
+  }
+}
+
 let host: DesktopHost | undefined
 try {
   // The hub's folder picker cannot be driven over WebDriver; the host answers it with ~/Documents.
@@ -148,6 +192,11 @@ try {
   if (host) console.error(`--- driver and host output:\n${host.driver.log.join('')}`)
   process.exitCode = 1
 } finally {
-  if (host) await host.stop()
-  else fs.rmSync(home, { recursive: true, force: true })
+  if (host) await host.stop({ keepHome: true })
+  await endProcessesOfThisRun()
+  try {
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 })
+  } catch (e) {
+    console.warn(`temporary home ${home} left behind: ${e}`)
+  }
 }
