@@ -7,8 +7,10 @@ import { i18n } from './frame/catalogue'
 import { startEditor } from './frame/startup'
 import { registerBuildWindow } from './build/registerBuildWindow'
 import { registerNarrativeWindows } from './narrative/narrativeWindows'
+import { registerSceneWindows } from './scenes/sceneWindows'
 
 registerNarrativeWindows()
+registerSceneWindows()
 
 const app = createApp(App)
 const pinia = createPinia()

@@ -2,6 +2,7 @@ import { watch, type App } from 'vue'
 import type { Pinia } from 'pinia'
 import { persistProjectStore, useProjectStore } from '@/project/projectStore'
 import { useStoryStore } from '@/narrative/storyStore'
+import { persistSceneEditStore, useSceneEditStore } from '@/scenes/editor/sceneEditStore'
 import { restoreLanguage } from './catalogue'
 import { persistEditorStore, useEditorStore } from './editorStore'
 import { useAppSettingsStore } from './settings/appSettingsStore'
@@ -30,6 +31,7 @@ export async function startEditor(app: App, pinia: Pinia, mountTo: string): Prom
   persistEditorStore(useEditorStore(pinia))
   // The story state mirrors itself ("story") from its first use, and forgets the edited node when the project closes.
   useStoryStore(pinia)
+  persistSceneEditStore(useSceneEditStore(pinia))
   restoreLanguage()
   installTooltips()
   focusWithoutScrolling()
