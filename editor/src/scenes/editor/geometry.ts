@@ -64,13 +64,16 @@ export function parentSizeOf(ancestors: SceneNode[], canvas: Size): Size {
   return size
 }
 
-/** Writes pixel values back in the node's own units, rounded to keep stored numbers tidy. */
-export function storePixels(node: SceneNode, parent: Size, values: Partial<Box>): void {
+/**
+ * Writes pixel values back in the node's own units, rounded to keep stored numbers tidy (dragging
+ * on the canvas stores whole pixels).
+ */
+export function storePixels(node: SceneNode, parent: Size, values: Partial<Box>, pxDecimals = 2): void {
   for (const axis of Object.keys(values) as Axis[]) {
     const px = values[axis]
     if (px === undefined) continue
     const unit = unitOf(node, axis)
-    node[axis] = roundTo(fromPx(px, unit, axis, parent), unit === '%' ? 3 : 2)
+    node[axis] = roundTo(fromPx(px, unit, axis, parent), unit === '%' ? 3 : pxDecimals)
   }
 }
 

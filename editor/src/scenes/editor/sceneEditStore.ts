@@ -87,6 +87,8 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
 
   // ---- working state (not saved) ------------------------------------------------------------
   const canvasSize = ref({ w: DEFAULT_DISPLAY_WIDTH, h: DEFAULT_DISPLAY_HEIGHT })
+  /** The game's background colour (project setting "display.backgroundColor"), shown behind the stage. */
+  const displayBackground = ref('#000000')
   const loadProblem = ref<LoadProblem>(null)
   const loading = ref(false)
   const saving = ref(false)
@@ -151,6 +153,8 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     const w = Number(await project.readProjectSettings('display.width', DEFAULT_DISPLAY_WIDTH))
     const h = Number(await project.readProjectSettings('display.height', DEFAULT_DISPLAY_HEIGHT))
     canvasSize.value = { w: w > 0 ? w : DEFAULT_DISPLAY_WIDTH, h: h > 0 ? h : DEFAULT_DISPLAY_HEIGHT }
+    const background = await project.readProjectSettings('display.backgroundColor', '#000000')
+    displayBackground.value = typeof background === 'string' ? background : ''
   }
 
   function resetHistory(): void {
@@ -461,6 +465,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     sceneRoot,
     fileMeta,
     canvasSize,
+    displayBackground,
     loadProblem,
     loading,
     saving,

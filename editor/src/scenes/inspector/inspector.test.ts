@@ -1,6 +1,6 @@
-import { describe, expect, test } from 'vitest'
+import { describe, expect, test, vi } from 'vitest'
 import { makeNode, NODE_TYPES } from '../nodeDefaults'
-import { englishMessages } from '@/frame/catalogue'
+import { englishMessages, t } from '@/frame/catalogue'
 import { normaliseVarKey, readField, setVarFileType, setVarType, typeGroups, visibleRows, writeField, type SceneVar } from './fields'
 import {
   isAnimationRule,
@@ -24,6 +24,27 @@ function rowLabels(type: (typeof NODE_TYPES)[number]['type'], props: Record<stri
 function lookup(key: string): unknown {
   return key.split('.').reduce<unknown>((o, k) => (o && typeof o === 'object' ? (o as Record<string, unknown>)[k] : undefined), englishMessages)
 }
+
+function leafKeys(area: string, node: unknown = lookup(area), prefix = area): string[] {
+  if (typeof node === 'string') return [prefix]
+  return Object.entries(node as Record<string, unknown>).flatMap(([k, v]) => leafKeys(area, v, `${prefix}.${k}`))
+}
+
+test('every text of the scene editor and inspector compiles and shows literally what it says', () => {
+  const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
+  const warnings = vi.spyOn(console, 'warn').mockImplementation(() => {})
+  const keys = [...leafKeys('sceneEditor'), ...leafKeys('sceneInspector')]
+  const bad = keys.filter((key) => {
+    const text = t(key, { n: 2, id: 'x', name: 'x', error: 'e', percent: 50 })
+    return text === key || text.includes("{'")
+  })
+  expect(errors).not.toHaveBeenCalled()
+  errors.mockRestore()
+  warnings.mockRestore()
+  expect(bad).toEqual([])
+  expect(t('sceneInspector.placeholder.animationBody')).toBe('Body only - e.g. from { opacity:0 } to { opacity:1 }')
+  expect(t('sceneEditor.convert.badName')).toBe('A file name cannot contain \\ / : * ? " | or angle brackets')
+})
 
 describe('inspector field mapping', () => {
   test('every label and option of every node type has an English text', () => {
