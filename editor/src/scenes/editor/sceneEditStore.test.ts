@@ -75,6 +75,11 @@ describe('opening, saving and the unreadable file', () => {
     const again = restartWith(mem.backend)
     expect(again.editingScenePath).toEqual(SCENE)
     expect(again.isDirty).toBe(true)
+    // The same path in another project is not this scene.
+    expect(again.holds(SCENE)).toBe(true)
+    useProjectStore().projectID = 'another'
+    expect(again.holds(SCENE)).toBe(false)
+    useProjectStore().projectID = ''
     await again.resume()
     expect(again.isDirty).toBe(true)
     expect(again.sceneRoot.children.map((c) => c.type)).toEqual(['button'])

@@ -37,6 +37,7 @@ export const PERSISTED_SCENE_FIELDS = [
   'sharedScriptDraft',
   'sceneRoot',
   'fileMeta',
+  'sceneProjectId',
 ] as const
 
 export function emptyRoot(width = DEFAULT_DISPLAY_WIDTH, height = DEFAULT_DISPLAY_HEIGHT): SceneNode {
@@ -84,6 +85,8 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   const sharedScriptDraft = ref<string | null>(null)
   const sceneRoot = ref<SceneNode>(emptyRoot())
   const fileMeta = ref<SceneFileFields>(emptyFileMeta())
+  /** The project the held scene belongs to: a path alone would match the same path in another project. */
+  const sceneProjectId = ref<string | null>(null)
 
   // ---- working state (not saved) ------------------------------------------------------------
   const canvasSize = ref({ w: DEFAULT_DISPLAY_WIDTH, h: DEFAULT_DISPLAY_HEIGHT })
@@ -195,6 +198,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     clearCaches()
     silently(() => {
       editingScenePath.value = [...path]
+      sceneProjectId.value = project.projectID || null
       sceneRoot.value = emptyRoot()
       fileMeta.value = emptyFileMeta()
       selectedId.value = ROOT_ID
@@ -229,6 +233,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     loadProblem.value = null
     silently(() => {
       editingScenePath.value = [...path]
+      sceneProjectId.value = project.projectID || null
       sceneRoot.value = { ...emptyRoot(canvasSize.value.w, canvasSize.value.h), name, props: { bgColor: 'rgba(1, 1, 1, 0)' } }
       fileMeta.value = { ...emptyFileMeta(), name }
       selectedId.value = ROOT_ID
@@ -269,6 +274,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   function close(): void {
     silently(() => {
       editingScenePath.value = null
+      sceneProjectId.value = null
       isDirty.value = false
       sceneRoot.value = emptyRoot()
       fileMeta.value = emptyFileMeta()
@@ -464,6 +470,9 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     sharedScriptDraft,
     sceneRoot,
     fileMeta,
+    sceneProjectId,
+    /** Whether the held scene is this file of the open project. */
+    holds: (path: readonly string[]) => samePath(editingScenePath.value, path) && (sceneProjectId.value ?? '') === (project.projectID ?? ''),
     canvasSize,
     displayBackground,
     loadProblem,
