@@ -34,7 +34,7 @@ export default defineConfig({
   },
   test: {
     root: repoRoot,
-    include: ['editor/src/**/*.test.ts', 'build-templates/**/*.test.ts', 'bin/**/*.test.ts'],
+    include: ['editor/src/**/*.test.ts', 'build-templates/**/*.test.ts', 'bin/**/*.test.ts', 'project-templates/source/**/*.test.ts'],
     environment: 'node',
     // The game's style sheet template is read as text by the build; Vitest would otherwise hand
     // tests an empty string for it.

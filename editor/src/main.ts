@@ -8,9 +8,13 @@ import { startEditor } from './frame/startup'
 import { registerBuildWindow } from './build/registerBuildWindow'
 import { registerNarrativeWindows } from './narrative/narrativeWindows'
 import { registerSceneWindows } from './scenes/sceneWindows'
+import { registerFileManager } from './project/fileManager/registerFileManager'
+import { registerProjectSettingsWindow } from './build/projectSettings/projectSettingsWindow'
 
 registerNarrativeWindows()
 registerSceneWindows()
+registerFileManager()
+registerProjectSettingsWindow()
 
 const app = createApp(App)
 const pinia = createPinia()

@@ -5,6 +5,7 @@ import { registerWindowComponent } from '@/frame/workspace/editorRegistry'
 import { useProjectStore } from '@/project/projectStore'
 import { connectBuildPanel } from './panel/buildPanelStore'
 import { projectStoreAccess } from './panel/projectAccess'
+import { openProjectSettings } from './projectSettings/openProjectSettings'
 
 export function registerBuildWindow(): void {
   registerWindowComponent(
@@ -13,7 +14,7 @@ export function registerBuildWindow(): void {
   )
   const project = useProjectStore()
   connectBuildPanel(
-    projectStoreAccess(() => project.openWindow('projectSettings'), project),
+    projectStoreAccess((tab) => openProjectSettings(tab), project),
     { build: async (options) => (await import('./editorBuildManager')).BuildManager.build(options) },
   )
 }

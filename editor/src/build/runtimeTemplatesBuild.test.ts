@@ -43,5 +43,5 @@ describe('a build with the real pieces: runtime templates, scene compiler, style
     expect(await run.zip!.file('style.css')!.async('string')).toMatch(/#app\s*\{[^}]*color:\s*#fff/)
     expect(await run.zip!.file('store.js')!.async('string')).toContain('assets/characters/hero_idle.png')
     if ('modules.3d' in settings) expect(page).toContain('"three":"./vendor/three/three.module.js"')
-  })
+  }, 60_000) // minifying the whole runtime takes seconds on a busy machine
 })

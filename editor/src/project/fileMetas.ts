@@ -123,3 +123,16 @@ export function metasMoved(metas: readonly FileMeta[], from: readonly string[], 
     return moved
   })
 }
+
+/**
+ * A freshly built index that keeps what the author set on files that are still there: for every new
+ * entry whose path the previous index knew, that entry's id, build flag and properties carry over.
+ */
+export function metasCarryingEntryData(fresh: readonly FileMeta[], previous: readonly FileMeta[]): FileMeta[] {
+  const byPath = new Map(previous.map((m) => [m.path, m]))
+  return fresh.map((m) => {
+    const known = byPath.get(m.path)
+    if (!known) return m
+    return describeMeta(known.id, { path: m.path, type: m.type, copyToBuild: known.copyToBuild, props: { ...known.props } })
+  })
+}

@@ -13,6 +13,7 @@ import {
   describeMeta,
   isIndexablePath,
   metaPathSegments,
+  metasCarryingEntryData,
   metasMoved,
   metasWithout,
   newFileMeta,
@@ -235,11 +236,16 @@ export const useProjectStore = defineStore('project', () => {
     }
   }
 
-  async function rebuildFileMetas(): Promise<void> {
+  /**
+   * Rebuilds the whole index from the folder. With `keepEntryData`, files that are still where the
+   * index knew them keep their id, build flag and properties; otherwise every entry starts afresh.
+   */
+  async function rebuildFileMetas(options: { keepEntryData?: boolean } = {}): Promise<void> {
     const backend = requireBackend()
     const files: ProjectPath[] = []
     await collectFiles(backend, ['assets'], files)
-    fileMetas.value = files.filter(isIndexablePath).map(newFileMeta)
+    const fresh = files.filter(isIndexablePath).map(newFileMeta)
+    fileMetas.value = options.keepEntryData ? metasCarryingEntryData(fresh, fileMetas.value) : fresh
     await writeFileMetas()
     await installFonts()
   }

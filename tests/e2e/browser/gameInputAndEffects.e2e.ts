@@ -128,10 +128,10 @@ test('on a half-size stage a dragged image follows the pointer; a drop on its zo
   const door = await box(page, '.scene-door')
   const overDoor = { x: door.x + door.width / 2, y: door.y + door.height / 2 }
   await page.mouse.move(overDoor.x, overDoor.y, { steps: 6 })
-  expect(await page.locator('.scene-door').getAttribute('class')).toContain('zv-dragdrop-hover')
+  await expect.poll(() => page.locator('.scene-door').getAttribute('class')).toContain('zv-dragdrop-hover')
   await page.mouse.up()
+  await expect.poll(() => page.locator('.scene-door').getAttribute('class')).not.toContain('zv-dragdrop-hover')
   expect(await takeTrace(page)).toEqual(['drop ["door",2]'])
-  expect(await page.locator('.scene-door').getAttribute('class')).not.toContain('zv-dragdrop-hover')
   const dropped = await box(page, '.scene-key')
   expect(dropped.x + 20).toBeCloseTo(overDoor.x, 0) // it stays where it was let go
   expect(dropped.y + 20).toBeCloseTo(overDoor.y, 0)

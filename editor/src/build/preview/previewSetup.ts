@@ -3,7 +3,6 @@
 
 import type { Pinia } from 'pinia'
 import { useProjectStore } from '@/project/projectStore'
-import { useEditorStore } from '@/frame/editorStore'
 import { isInsideGameHostingFrame } from '@/frame/config/environment'
 import { useAppSettingsStore } from '@/frame/settings/appSettingsStore'
 import { errorDialog, warningDialog } from '@/frame/widgets/dialog/dialogService'
@@ -12,6 +11,7 @@ import GamePreviewFrame from './GamePreviewFrame.vue'
 import type { PreviewBuildOptions, PreviewBuildResult } from './gamePreview'
 import { installGamePreview } from './useGamePreview'
 import { registerGamePreviewWorker } from './previewWorker'
+import { openProjectSettings } from '../projectSettings/openProjectSettings'
 
 export type PreviewBuild = (options: PreviewBuildOptions) => Promise<PreviewBuildResult>
 
@@ -22,17 +22,13 @@ const editorBuild: PreviewBuild = async (options) => (await import('../editorBui
 export function setUpGamePreview(pinia: Pinia, build: PreviewBuild = editorBuild): void {
   registerWindowComponent('gamePreviewFrame', GamePreviewFrame)
   const project = useProjectStore(pinia)
-  const editor = useEditorStore(pinia)
   const settings = useAppSettingsStore(pinia)
   installGamePreview(
     {
       saveAllEditors,
       warningDialog,
       errorDialog,
-      openBuildSettings: () => {
-        editor.projectSettingsTab = 'build'
-        project.openWindow('projectSettings')
-      },
+      openBuildSettings: () => openProjectSettings('build', pinia),
       build,
       previewMode: () => settings.gamePreviewMode,
       framed: () => isInsideGameHostingFrame(),

@@ -59,7 +59,7 @@ describe('the blank project template archive', () => {
       const zip = await archive(template.id)
       expect(zip.file('project.json')).not.toBeNull()
       expect(Object.keys(zip.files).some((n) => n.startsWith('assets/'))).toBe(true)
-      expect(fs.existsSync(`static/templates/${template.id}.svg`)).toBe(true)
+      expect(fs.existsSync(`static/templates/${template.picture}`)).toBe(true)
     }
   })
 })

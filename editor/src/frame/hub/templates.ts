@@ -5,20 +5,23 @@ export type TemplateId = 'blank' | 'basic_narrative' | 'basic_template'
 
 export interface ProjectTemplate {
   id: TemplateId
+  /** File name of the preview picture in "templates/". */
+  picture: string
   /** An unavailable template is shown dimmed with "Soon" and cannot be chosen. */
   available: boolean
 }
 
 export const PROJECT_TEMPLATES: ProjectTemplate[] = [
-  { id: 'blank', available: true },
-  { id: 'basic_narrative', available: true },
-  { id: 'basic_template', available: true },
+  { id: 'blank', picture: 'blank.svg', available: true },
+  { id: 'basic_narrative', picture: 'basic_narrative.png', available: true },
+  { id: 'basic_template', picture: 'basic_template.png', available: true },
 ]
 
 const base = () => (import.meta.env?.BASE_URL ?? '/').replace(/\/?$/, '/')
 
 export function templatePictureUrl(id: TemplateId): string {
-  return `${base()}templates/${id}.svg`
+  const template = PROJECT_TEMPLATES.find((t) => t.id === id)
+  return `${base()}templates/${template?.picture ?? `${id}.svg`}`
 }
 
 export function templateArchiveUrl(id: TemplateId): string {

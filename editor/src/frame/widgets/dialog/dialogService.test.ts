@@ -13,6 +13,10 @@ test('a prompt refuses an empty value and shows the validator message, then reso
   expect(submitAction(dialog, ok, '  fresh name ')).toBeNull()
   expect(await result).toBe('fresh name')
   expect(dialogState.current).toBeNull()
+
+  void promptDialog({ title: 'New Folder', emptyMessage: 'Name cannot be empty' })
+  expect(submitAction(dialogState.current!, dialogState.current!.actions[0], ' ')).toBe('Name cannot be empty')
+  dialogState.current!.close()
 })
 
 test('cancelling a prompt gives null; confirm resolves true only by its button', async () => {

@@ -23,6 +23,8 @@ export interface DialogInput {
   /** Select only the text before the last "." when the field takes focus (file names). */
   selectBaseName?: boolean
   validator?: Validator
+  /** Shown for an empty value instead of the general "required" text. */
+  emptyMessage?: string
 }
 
 export interface DialogOptions {
@@ -73,7 +75,7 @@ export function openDialog(options: DialogOptions): Promise<void> {
 export function submitAction(dialog: OpenDialog, action: DialogAction, rawValue: string): string | null {
   const value = rawValue.trim()
   if (dialog.input) {
-    if (value === '') return t('common.fieldRequired')
+    if (value === '') return dialog.input.emptyMessage ?? t('common.fieldRequired')
     const message = dialog.input.validator?.(value)
     if (message) return message
   }
@@ -114,6 +116,7 @@ export interface PromptOptions {
   initialValue?: string
   selectBaseName?: boolean
   validator?: Validator
+  emptyMessage?: string
   confirmLabel?: string
 }
 
@@ -130,6 +133,7 @@ export async function promptDialog(options: PromptOptions): Promise<string | nul
       initialValue: options.initialValue,
       selectBaseName: options.selectBaseName,
       validator: options.validator,
+      emptyMessage: options.emptyMessage,
     },
     actions: [{ label: options.confirmLabel ?? t('common.ok'), style: 'primary', action: (v) => (result = v) }],
   })

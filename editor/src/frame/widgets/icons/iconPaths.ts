@@ -61,6 +61,17 @@ export const ICONS = {
   hammer: '<path d="M13.5 6.5l4 4M4.5 19.5l8.2-8.2M11 5l3.5-1.5 6 6L19 13l-2-2-2.3 2.3-4-4L13 7z"/>',
   eye: '<path d="M2.5 12s3.5-6.5 9.5-6.5 9.5 6.5 9.5 6.5-3.5 6.5-9.5 6.5S2.5 12 2.5 12z"/><circle cx="12" cy="12" r="2.8"/>',
   menu: '<path d="M4 7h16M4 12h16M4 17h16"/>',
+  arrowLeft: '<path d="M19 12H5M11 6l-6 6 6 6"/>',
+  arrowRight: '<path d="M5 12h14M13 6l6 6-6 6"/>',
+  arrowUp: '<path d="M12 19V5M6 11l6-6 6 6"/>',
+  copy: '<rect x="8.5" y="8.5" width="11" height="11" rx="1.5"/><path d="M15.5 8.5V6a1.5 1.5 0 0 0-1.5-1.5H6A1.5 1.5 0 0 0 4.5 6v8A1.5 1.5 0 0 0 6 15.5h2.5"/>',
+  home: '<path d="M4 11l8-6.5 8 6.5"/><path d="M6 9.5V19a1 1 0 0 0 1 1h3.5v-5.5h3V20H17a1 1 0 0 0 1-1V9.5"/>',
+  upload: '<path d="M12 15.5V4.5M7.5 9L12 4.5 16.5 9"/><path d="M4.5 15v3.5A1.5 1.5 0 0 0 6 20h12a1.5 1.5 0 0 0 1.5-1.5V15"/>',
+  download: '<path d="M12 4.5v11M7.5 11l4.5 4.5 4.5-4.5"/><path d="M4.5 15v3.5A1.5 1.5 0 0 0 6 20h12a1.5 1.5 0 0 0 1.5-1.5V15"/>',
+  folderPlus: '<path d="M3.5 7a1.5 1.5 0 0 1 1.5-1.5h4.2l2 2H19a1.5 1.5 0 0 1 1.5 1.5v8.5A1.5 1.5 0 0 1 19 19H5a1.5 1.5 0 0 1-1.5-1.5z"/><path d="M12 10.5v5M9.5 13h5"/>',
+  scene: '<rect x="3.5" y="5" width="17" height="13" rx="1.5"/><path d="M3.5 9h17M8 5l2.5 4M13.5 5L16 9"/>',
+  sortAsc: '<path d="M7 5v14M4 8l3-3 3 3M13 7h7M13 12h5M13 17h3"/>',
+  sortDesc: '<path d="M7 5v14M4 16l3 3 3-3M13 7h3M13 12h5M13 17h7"/>',
 } as const
 
 export type IconName = keyof typeof ICONS

@@ -121,6 +121,9 @@ export class FakeHostBridge implements HostBridge {
       }
       case 'dialog.open':
         return (this.dialogAnswers.length ? this.dialogAnswers.shift() : null) as T
+      case 'opener.revealItemInDir':
+        if (!this.nodes.has(path)) throw new Error(`cannot reveal ${path}: No such file or directory`)
+        return null as T
       case 'path.join':
         return normalise((args.paths as string[]).join('/')) as T
       default:
