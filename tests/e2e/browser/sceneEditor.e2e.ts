@@ -10,6 +10,9 @@ import { serveFolder, type StaticServer } from '../support/staticServer'
 let browser: Browser
 let server: StaticServer
 
+// A 16×16 orange PNG.
+const PNG = 'iVBORw0KGgoAAAANSUhEUgAAABAAAAAQAQMAAAAlPW0iAAAAA1BMVEXZijoiQpoWAAAADElEQVQI12NgIA0AAAAwAAHHqoWOAAAAAElFTkSuQmCC'
+
 beforeAll(async () => {
   server = await serveFolder(editorDist, { spa: true })
   browser = await launchChromium()
@@ -154,6 +157,24 @@ test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and
   await page.locator('[data-test=tree-row]', { hasText: 'button' }).click()
   await screenshot(page, 'scene-editor-light')
   await withProject(page, `async () => document.documentElement.setAttribute('data-theme', 'dark')`)
+
+  // A picture dragged in from the file browser becomes an image node where it is dropped.
+  await withProject(page, `async (project) => {
+    const png = Uint8Array.from(atob('${PNG}'), (c) => c.charCodeAt(0))
+    await project.activeBackend.writeFile(['assets', 'images', 'moon.png'], png)
+    await project.addFileMeta(['assets', 'images', 'moon.png'])
+    project.currentPath = ['assets', 'images']
+    project.isFileManagerOpen = true
+    await project.refreshFileListing()
+  }`)
+  const tile = page.locator('[data-entry-id="assets/images/moon.png"]')
+  await tile.dragTo(page.locator('[data-test=scene-canvas]'), { targetPosition: { x: 400, y: 120 } })
+  await expect.poll(() => treeRows(page)).toEqual(['text', 'button', 'image'])
+  expect(await page.locator('[data-test=scene-inspector] [data-test=field-src]').textContent()).toContain('moon.png')
+  await expect.poll(() => page.locator('[data-test=scene-stage] img[data-node-id^="ima-"]').evaluate((el) => (el as HTMLImageElement).naturalWidth)).toBe(16)
+  await page.locator('[data-test=scene-inspector] [data-test=native-size]').click()
+  await expect.poll(() => numberOf(page, 'w')).toBe(16)
+  await screenshot(page, 'scene-editor-file-drop')
 
   // Play with this scene as the start scene: its text is in the game.
   await withProject(page, `async (project) => project.writeProjectSetting('build.startScene', 'Title')`)

@@ -1,7 +1,7 @@
 // What a file dragged in from the file browser becomes on the canvas or in the tree. The file
 // browser marks its drags "application/x-zarvok-<type>" and carries the project path as plain text.
 
-export const DRAG_MARKER_PREFIX = 'application/x-zarvok-'
+import { DRAG_MARKER_PREFIX } from '@/project/fileManager/dragData'
 
 const IMAGE_EXTENSIONS = new Set(['png', 'jpg', 'jpeg', 'bmp', 'avif', 'gif', 'webp', 'svg'])
 
