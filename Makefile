@@ -13,7 +13,9 @@ deps:
 	@scripts/bootstrap.sh
 
 editor: deps
+	@node scripts/pack-splash-screens.mjs
 	@npx vite build --config editor/vite.config.ts --logLevel warn
+	@npx vite build --config bin/cli/vite.config.ts
 
 native: editor
 	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEDITOR_DIST=$(CURDIR)/$(BUILD)/editor-dist >/dev/null

@@ -36,5 +36,8 @@ export default defineConfig({
     root: repoRoot,
     include: ['editor/src/**/*.test.ts', 'build-templates/**/*.test.ts', 'bin/**/*.test.ts'],
     environment: 'node',
+    // The game's style sheet template is read as text by the build; Vitest would otherwise hand
+    // tests an empty string for it.
+    css: { include: [/build-templates\/.*\.css/] },
   },
 })

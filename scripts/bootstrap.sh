@@ -12,7 +12,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils imagemagick
   gstreamer1.0-libav gstreamer1.0-plugins-good
   chromium fonts-dejavu-core
-  zip unzip curl ca-certificates wrk
+  zip unzip curl ca-certificates time wrk
 )
 
 missing=()

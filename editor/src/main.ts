@@ -5,6 +5,7 @@ import './frame/theme/palette.css'
 import './frame/theme/base.css'
 import { i18n } from './frame/catalogue'
 import { startEditor } from './frame/startup'
+import { registerBuildWindow } from './build/registerBuildWindow'
 import { registerNarrativeWindows } from './narrative/narrativeWindows'
 
 registerNarrativeWindows()
@@ -13,4 +14,5 @@ const app = createApp(App)
 const pinia = createPinia()
 app.use(pinia)
 app.use(i18n)
+registerBuildWindow()
 void startEditor(app, pinia, '#app')

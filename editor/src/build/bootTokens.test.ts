@@ -38,14 +38,14 @@ describe('module tokens', () => {
     [{ narrative: true, threeD: false, spine: false }, '', true, false, false],
     [
       { narrative: false, threeD: false, spine: true },
-      '<script type="importmap">\n{"imports":{"@esotericsoftware/spine-player":"./vendor/spine/spine-player.js"}}\n</script>',
+      '<script type="importmap">\n{"imports": {"@esotericsoftware/spine-player":"./vendor/spine/spine-player.js"}}\n</script>',
       false,
       false,
       true,
     ],
     [
       { narrative: true, threeD: true, spine: false },
-      '<script type="importmap">\n{"imports":{"three":"./vendor/three/three.module.js","three/addons/":"./vendor/three/examples/jsm/"}}\n</script>',
+      '<script type="importmap">\n{"imports": {"three":"./vendor/three/three.module.js","three/addons/":"./vendor/three/examples/jsm/"}}\n</script>',
       true,
       true,
       false,

@@ -51,7 +51,7 @@ export function moduleTokens(modules: RuntimeModules): Record<string, string> {
   if (modules.spine) imports['@esotericsoftware/spine-player'] = './vendor/spine/spine-player.js'
   return {
     IMPORT_MAP: Object.keys(imports).length
-      ? `<script type="importmap">\n${jsonForScript({ imports }, 0)}\n</script>`
+      ? `<script type="importmap">\n{"imports": ${jsonForScript(imports, 0)}}\n</script>`
       : '',
     DORAVIZO_SCRIPT_TAG: modules.narrative ? '<script src="doravizo.js"></script>' : '',
     ZV3D_PLAYER_SCRIPT_TAG: modules.threeD ? '<script type="module" src="managers/zv3dPlayer.js"></script>' : '',

@@ -12,6 +12,8 @@ export interface RuntimeTemplate {
   module?: 'narrative' | '3d' | 'spine'
   /** ES module rather than classic script (minified in module mode). */
   esModule?: boolean
+  /** A library file (three.js, the Spine web player) written unchanged apart from minification. */
+  vendor?: boolean
   tokenSets: TokenSet[]
 }
 
@@ -44,7 +46,10 @@ const SET_TOKENS: Record<TokenSet, readonly string[]> = {
   data: ['DEFAULT_VARIABLES', 'CHARACTER_REGISTRY'],
 }
 
-/** In the order the build writes them. The three.js and Spine library files are not listed. */
+/**
+ * In the order the build writes them. The library files come from npm packages rather than
+ * build-templates/ and carry no tokens.
+ */
 export const RUNTIME_TEMPLATES: readonly RuntimeTemplate[] = [
   { template: 'index.html', output: 'index.html', tokenSets: ['project', 'boot'] },
   { template: 'style.css', output: 'style.css', tokenSets: ['project', 'styles'] },
@@ -59,6 +64,14 @@ export const RUNTIME_TEMPLATES: readonly RuntimeTemplate[] = [
   { template: 'application.js', output: 'managers/application.js', tokenSets: [] },
   { template: 'particleEngine.js', output: 'managers/particleEngine.js', esModule: true, tokenSets: [] },
   { template: 'zv3dPlayer.js', output: 'managers/zv3dPlayer.js', module: '3d', esModule: true, tokenSets: [] },
+  ...(
+    [
+      ['three.module.js', 'vendor/three/three.module.js'],
+      ['GLTFLoader.js', 'vendor/three/examples/jsm/loaders/GLTFLoader.js'],
+      ['BufferGeometryUtils.js', 'vendor/three/examples/jsm/utils/BufferGeometryUtils.js'],
+      ['SkeletonUtils.js', 'vendor/three/examples/jsm/utils/SkeletonUtils.js'],
+    ] as const
+  ).map(([template, output]): RuntimeTemplate => ({ template, output, module: '3d', esModule: true, vendor: true, tokenSets: [] })),
   {
     template: 'spinePlayerLoader.js',
     output: 'managers/spinePlayerLoader.js',
@@ -67,6 +80,14 @@ export const RUNTIME_TEMPLATES: readonly RuntimeTemplate[] = [
     tokenSets: [],
   },
   { template: 'spineAtlas.js', output: 'managers/spineAtlas.js', module: 'spine', esModule: true, tokenSets: [] },
+  {
+    template: 'spine-player.mjs',
+    output: 'vendor/spine/spine-player.js',
+    module: 'spine',
+    esModule: true,
+    vendor: true,
+    tokenSets: [],
+  },
   { template: 'main.js', output: 'main.js', tokenSets: ['project', 'boot'] },
 ]
 

@@ -10,6 +10,7 @@ import { sendUsageEvent } from './usage/usageEvent'
 import { installTooltips } from './widgets/tooltip/tooltip'
 import { maybeShowSupportReminder } from './support/supportReminderState'
 import { startupState } from './startupState'
+import { registerGamePreviewWorker, setUpGamePreview } from '@/build/preview/previewSetup'
 
 // The editor page starts in a fixed order: persisted state and texts, theme, usage event (not
 // waited for), reconnection to the last project, preview worker; then the hub or the workspace.
@@ -19,26 +20,6 @@ function focusWithoutScrolling(): void {
   const focus = HTMLElement.prototype.focus
   HTMLElement.prototype.focus = function (this: HTMLElement, options?: FocusOptions) {
     focus.call(this, { preventScroll: true, ...options })
-  }
-}
-
-const PREVIEW_WORKER = 'game-preview-sw.js'
-
-/** Registers the game-preview worker where the page supports service workers and the file is served. */
-export async function registerPreviewWorker(): Promise<void> {
-  if (!('serviceWorker' in navigator)) return
-  const url = new URL(PREVIEW_WORKER, document.baseURI)
-  try {
-    // Until the preview subsystem ships its worker the file is absent; registering it would only fail.
-    // A page server that answers every unknown path with the page itself counts as absent too.
-    const probe = await fetch(url, { method: 'HEAD', cache: 'no-store' })
-    if (!probe.ok || !/javascript/i.test(probe.headers.get('content-type') ?? '')) {
-      console.info(`${PREVIEW_WORKER} is not served; game previews in the browser are off`)
-      return
-    }
-    await navigator.serviceWorker.register(url)
-  } catch (err) {
-    console.warn('game-preview service worker registration failed:', err)
   }
 }
 
@@ -52,6 +33,8 @@ export async function startEditor(app: App, pinia: Pinia, mountTo: string): Prom
   restoreLanguage()
   installTooltips()
   focusWithoutScrolling()
+  // The play button's preview flows and the overlay frame of browser previews.
+  setUpGamePreview(pinia)
 
   // 2. Theme, applied now and whenever the setting changes.
   const settings = useAppSettingsStore(pinia)
@@ -74,7 +57,7 @@ export async function startEditor(app: App, pinia: Pinia, mountTo: string): Prom
   }
 
   // 5. The preview worker.
-  await registerPreviewWorker()
+  await registerGamePreviewWorker()
 
   // 6. Hub or workspace.
   startupState.ready = true

@@ -100,7 +100,12 @@ describe('switching scenes', () => {
       const switching = SceneManager.SwitchScene('gallery')
       tick()
       await switching
-      await new Promise((r) => setTimeout(r, 1400))
+      // Sample until the fade-in has finished (bounded, so a stuck overlay still ends the test).
+      const until = performance.now() + 5000
+      while (performance.now() < until && !(parseFloat(getComputedStyle(overlay).opacity) === 0 && !overlay.classList.contains('visible'))) {
+        await new Promise((r) => setTimeout(r, 50))
+      }
+      await new Promise((r) => setTimeout(r, 100))
       running = false
       return out
     })

@@ -58,18 +58,3 @@ export async function saveAllEditors(): Promise<boolean> {
   }
   return ok
 }
-
-/** The game-preview flows, once the subsystem that builds previews has registered them. */
-export interface PreviewRunner {
-  play(): Promise<void> | void
-  previewCurrent(): Promise<void> | void
-  previewFromStart(): Promise<void> | void
-  /** True while a preview is being built. */
-  isBuilding(): boolean
-}
-
-export const previewRegistry = shallowReactive<{ runner: PreviewRunner | null }>({ runner: null })
-
-export function registerPreviewRunner(runner: PreviewRunner): void {
-  previewRegistry.runner = runner
-}

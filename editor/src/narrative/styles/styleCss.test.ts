@@ -18,6 +18,11 @@ describe('style CSS', () => {
       '.style-link { display: inline-block; color: #c32849; cursor:pointer; }',
     ],
     [
+      'a quote in a font name stays inside the CSS string',
+      { key: 'odd', font: "Bob's Font", css: [] },
+      ".style-odd { display: inline-block; font-family: 'Bob\\27 s Font', serif; }",
+    ],
+    [
       'font before own declarations',
       { key: 'title', font: 'Nova Mono-400', css: ['font-size: 2em'] },
       ".style-title { display: inline-block; font-family: 'Nova Mono-400', serif; font-size: 2em; }",

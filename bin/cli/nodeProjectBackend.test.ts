@@ -1,0 +1,132 @@
+import { afterEach, describe, expect, test, vi } from 'vitest'
+import fs from 'node:fs'
+import os from 'node:os'
+import path from 'node:path'
+import { NodeProjectBackend } from './nodeProjectBackend'
+import { writeFixture } from './fixtureOnDisk'
+
+let dirs: string[] = []
+afterEach(() => {
+  for (const d of dirs) fs.rmSync(d, { recursive: true, force: true })
+  dirs = []
+})
+
+function project(files: Record<string, string> = {}) {
+  const dir = writeFixture({ 'project.json': { name: 'Disk Game' }, ...files })
+  dirs.push(dir)
+  return { dir, backend: new NodeProjectBackend(dir) }
+}
+
+describe('file-system backend', () => {
+  test('reads text, JSON and bytes; missing or broken files read as null', async () => {
+    const { backend } = project({ 'assets/a b.txt': 'hello', 'broken.json': '{' })
+    expect(await backend.readFileRaw(['assets', 'a b.txt'])).toBe('hello')
+    expect(await backend.readFile(['project.json'])).toEqual({ name: 'Disk Game' })
+    expect(await backend.readFileBlob(['assets', 'a b.txt'])).toEqual(new TextEncoder().encode('hello'))
+    expect(await backend.readFile(['broken.json'])).toBeNull()
+    expect(await backend.readFileBlob(['assets', 'missing.png'])).toBeNull()
+    expect(await backend.readDir(['nowhere'])).toEqual([])
+  })
+
+  test('writes atomically, creating folders, JSON indented by two spaces; no temporary file is left', async () => {
+    const { dir, backend } = project()
+    await backend.writeFile(['assets', 'new', 'data.json'], { a: [1] })
+    await backend.writeFile(['assets', 'new', 'raw.bin'], new Uint8Array([1, 2]))
+    await backend.writeFile(['assets', 'new', 'data.json'], { a: [2] })
+    expect(fs.readFileSync(path.join(dir, 'assets/new/data.json'), 'utf8')).toBe('{\n  "a": [\n    2\n  ]\n}')
+    expect(fs.readdirSync(path.join(dir, 'assets/new')).sort()).toEqual(['data.json', 'raw.bin'])
+    const listing = await backend.readDir(['assets', 'new'])
+    expect(listing.map((e) => [e.id, e.kind, e.size])).toEqual(
+      expect.arrayContaining([
+        ['assets/new/data.json', 'file', fs.statSync(path.join(dir, 'assets/new/data.json')).size],
+        ['assets/new/raw.bin', 'file', 2],
+      ]),
+    )
+  })
+
+  test('a failed write leaves the old content and no temporary file', async () => {
+    const { dir, backend } = project({ 'assets/keep.txt': 'old' })
+    const spy = vi.spyOn(fs.promises, 'rename').mockRejectedValueOnce(new Error('disk full'))
+    await expect(backend.writeFile(['assets', 'keep.txt'], 'new')).rejects.toThrow('disk full')
+    spy.mockRestore()
+    expect(fs.readFileSync(path.join(dir, 'assets/keep.txt'), 'utf8')).toBe('old')
+    expect(fs.readdirSync(path.join(dir, 'assets'))).toEqual(['keep.txt'])
+  })
+
+  test('no path leaves the project folder', async () => {
+    const { dir, backend } = project()
+    const outside = path.join(path.dirname(dir), `outside-${path.basename(dir)}.txt`)
+    fs.writeFileSync(outside, 'secret')
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => {})
+    try {
+      for (const bad of [['..', path.basename(outside)], ['assets', '..', '..', 'x'], ['a\\..\\..\\x'], ['', 'x'], ['.']]) {
+        expect(await backend.readFileRaw(bad)).toBeNull()
+        await expect(backend.writeFile(bad, 'x')).rejects.toThrow(/Unsafe path/)
+        expect(await backend.deleteEntry(bad)).toBe(false)
+        expect(await backend.fileExists(bad)).toBe(false)
+      }
+      expect(await backend.renameEntry(['project.json'], '../escaped.json')).toBe(false)
+      expect(await backend.deleteEntry([])).toBe(false)
+      expect(fs.readFileSync(outside, 'utf8')).toBe('secret')
+    } finally {
+      quiet.mockRestore()
+      fs.rmSync(outside, { force: true })
+    }
+  })
+
+  test('renames within a folder but never over an existing entry; deletes folders recursively', async () => {
+    const { dir, backend } = project({ 'assets/a.txt': 'a', 'assets/b.txt': 'b', 'assets/sub/c.txt': 'c' })
+    expect(await backend.renameEntry(['assets', 'a.txt'], 'b.txt')).toBe(false)
+    expect(await backend.renameEntry(['assets', 'a.txt'], 'z.txt')).toBe(true)
+    expect(fs.readFileSync(path.join(dir, 'assets/z.txt'), 'utf8')).toBe('a')
+    expect(await backend.deleteEntry(['assets', 'sub'])).toBe(true)
+    expect(fs.existsSync(path.join(dir, 'assets/sub'))).toBe(false)
+  })
+
+  test('opens only existing folders; without one open, file operations refuse', async () => {
+    const backend = new NodeProjectBackend()
+    expect(backend.isOpen()).toBe(false)
+    await expect(backend.writeFile(['x'], 'x')).rejects.toThrow('No project open')
+    expect(await backend.openProject(path.join(os.tmpdir(), 'zarvok-no-such-folder'))).toBe(false)
+    const { dir } = project()
+    expect(await backend.openProject(dir)).toBe(true)
+    expect(backend.folderName()).toBe(path.basename(dir))
+    expect((await backend.listProjects())[0]).toMatchObject({ name: 'Disk Game', path: dir })
+    expect(await backend.renameProject(dir, 'Renamed')).toBe(true)
+    expect(JSON.parse(fs.readFileSync(path.join(dir, 'project.json'), 'utf8'))).toEqual({ name: 'Renamed' })
+  })
+})
+
+describe('new projects on disk', () => {
+  test('createProject writes the desktop scaffold in the projects folder and opens it', async () => {
+    const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-projects-'))
+    dirs.push(parent)
+    const backend = new NodeProjectBackend(undefined, { projectsFolder: parent })
+    expect(await backend.createProject('New Game')).toBe(true)
+    expect(backend.folderName()).toBe('New Game')
+    expect(await backend.readFile(['project.json'])).toMatchObject({ name: 'New Game' })
+    expect(fs.existsSync(path.join(parent, 'New Game', 'assets', 'audio', 'voice'))).toBe(true)
+    expect(await backend.createProject('New Game')).toBe(false)
+    expect(await backend.createProject('../escape')).toBe(false)
+  })
+
+  test('createProjectFromZip writes the archive, refusing entries that would leave the folder', async () => {
+    const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-projects-'))
+    dirs.push(parent)
+    const { default: JSZip } = await import('jszip')
+    const zip = new JSZip()
+    zip.file('project.json', JSON.stringify({ name: 'Old', created: 5 }))
+    zip.file('assets/images/a.png', new Uint8Array([1]))
+    zip.file('../../evil.txt', 'x')
+    zip.folder('assets/empty folder')
+    const quiet = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const backend = new NodeProjectBackend(undefined, { projectsFolder: parent })
+    expect(await backend.createProjectFromZip('Imported', await zip.generateAsync({ type: 'uint8array' }))).toBe(true)
+    quiet.mockRestore()
+    expect(await backend.readFile(['project.json'])).toMatchObject({ name: 'Imported', created: 5 })
+    expect(await backend.readFileBlob(['assets', 'images', 'a.png'])).toEqual(new Uint8Array([1]))
+    expect(fs.existsSync(path.join(parent, '..', 'evil.txt'))).toBe(false)
+    expect(fs.statSync(path.join(parent, 'Imported', 'assets', 'empty folder')).isDirectory()).toBe(true)
+    expect(fs.readdirSync(parent)).toEqual(['Imported'])
+  })
+})

@@ -1,0 +1,75 @@
+// `zarvok build`: the editor's own build pipeline, reading the project through a file-system
+// backend, printing the build log and writing the archive.
+import path from 'node:path'
+import { createBuildManager } from '../../editor/src/build/buildPipeline'
+import type { BuildPieces, BuildServices } from '../../editor/src/build/buildServices'
+import { logLine } from '../../editor/src/build/buildLogFormat'
+import { terserMinifier } from '../../editor/src/build/minifier'
+import { loadTemplate } from '../../editor/src/build/templateSource'
+import { archiveFileName, parseArgs, USAGE } from './cliArgs'
+import { NodeProjectBackend, writeBlobAtomic } from './nodeProjectBackend'
+import { diskShellSource, diskSplashSource, findHome } from './nodeSources'
+
+export interface CliIo {
+  out(line: string): void
+  err(line: string): void
+  cwd: string
+}
+
+const consoleIo: CliIo = {
+  out: (l) => process.stdout.write(`${l}\n`),
+  err: (l) => process.stderr.write(`${l}\n`),
+  cwd: process.cwd(),
+}
+
+/** `pieces` may also replace the file sources (tests do). */
+export async function runCli(
+  argv: string[],
+  pieces: BuildPieces & Partial<BuildServices>,
+  io: CliIo = consoleIo,
+): Promise<number> {
+  const args = parseArgs(argv)
+  if (args.command === 'help') {
+    io.out(USAGE)
+    return 0
+  }
+  if (args.command === 'error') {
+    io.err(`zarvok: ${args.message}`)
+    io.err(USAGE)
+    return 2
+  }
+  const backend = new NodeProjectBackend()
+  if (!(await backend.openProject(path.resolve(io.cwd, args.folder)))) {
+    io.err(`zarvok: "${args.folder}" is not a folder`)
+    return 2
+  }
+  const settings = await backend.readFile<Record<string, unknown>>(['project.json'])
+  const projectName =
+    typeof settings?.name === 'string' && settings.name.trim() !== '' ? settings.name : (backend.folderName() ?? 'project')
+  const home = findHome()
+  const manager = createBuildManager({
+    loadTemplate,
+    builtinSplash: diskSplashSource(home),
+    shell: diskShellSource(home),
+    minify: terserMinifier,
+    ...pieces,
+  })
+  const result = await manager.build({
+    targetId: args.target,
+    backend,
+    projectName,
+    previewMode: args.dev,
+    startSceneOverride: args.startScene,
+    onLog: (entry) => (entry.level === 'error' || entry.level === 'warn' ? io.err : io.out)(logLine(entry)),
+  })
+  if (!result.ok) return 1
+  const out = path.resolve(io.cwd, args.out ?? archiveFileName(projectName))
+  try {
+    await writeBlobAtomic(out, result.zipBlob)
+  } catch (e) {
+    io.err(`zarvok: could not write ${out}: ${e instanceof Error ? e.message : String(e)}`)
+    return 1
+  }
+  io.out(`Wrote ${out}`)
+  return 0
+}

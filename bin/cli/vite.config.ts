@@ -1,0 +1,31 @@
+// Bundles the command line into one self-contained ES module for Node: build/cli/zarvok.mjs.
+// Everything, npm packages included, goes into the bundle, so the launcher needs nothing but node.
+import { defineConfig } from 'vite'
+import { fileURLToPath } from 'node:url'
+
+const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
+
+export default defineConfig({
+  root: repoRoot,
+  publicDir: false,
+  logLevel: 'warn',
+  resolve: {
+    alias: {
+      '@': `${repoRoot}editor/src`,
+      '@runtime': `${repoRoot}build-templates`,
+    },
+  },
+  ssr: { noExternal: true, target: 'node' },
+  build: {
+    ssr: `${repoRoot}bin/cli/zarvok.ts`,
+    outDir: `${repoRoot}build/cli`,
+    emptyOutDir: true,
+    target: 'node20',
+    minify: false,
+    rolldownOptions: {
+      // JavaScript plugin timings are noise for a bundle this size
+      checks: { pluginTimings: false },
+      output: { entryFileNames: 'zarvok.mjs', format: 'es', codeSplitting: false },
+    },
+  },
+})

@@ -1,0 +1,129 @@
+import { defineStore } from 'pinia'
+import type { ProjectBackend } from '@/project/backends/projectBackend'
+import { BUILD_TARGETS, defaultBuildTargetId } from '../buildTargets'
+import type { BuildManager } from '../buildPipeline'
+import { logLine } from '../buildLogFormat'
+import type { BuildLogEntry, BuildTargetId } from '../buildTypes'
+
+/** What the build panel needs from the open project (the project store provides it). */
+export interface BuildProjectAccess {
+  isOpen(): boolean
+  projectName(): string
+  backend(): ProjectBackend | undefined
+  directoryHandle(): FileSystemDirectoryHandle | undefined
+  readSetting<T>(key: string, fallback: T): Promise<T>
+  writeSettings(record: Record<string, unknown>): Promise<void>
+  openProjectSettings(tab: 'build'): void
+}
+
+export type BuildPanelStatus = 'idle' | 'building' | 'done' | 'error'
+
+interface Wiring {
+  project: BuildProjectAccess | null
+  manager: BuildManager | null
+}
+
+// Outside the reactive state: a backend or a manager must not be turned into proxies.
+const wiring: Wiring = { project: null, manager: null }
+
+export function connectBuildPanel(project: BuildProjectAccess, manager: BuildManager): void {
+  wiring.project = project
+  wiring.manager = manager
+}
+
+export const targetLabelKey = (id: BuildTargetId) =>
+  `build.target.${id.replace(/-([a-z])/g, (_m, c: string) => c.toUpperCase())}`
+
+export const useBuildPanelStore = defineStore('buildPanel', {
+  state: () => ({
+    mode: 'prod' as 'prod' | 'dev',
+    minify: true,
+    targetId: defaultBuildTargetId(globalThis.navigator?.userAgent ?? '') as BuildTargetId,
+    status: 'idle' as BuildPanelStatus,
+    log: [] as BuildLogEntry[],
+    progress: 0,
+    error: '',
+    /** the "No project open." notice */
+    noProject: false,
+    copied: false,
+  }),
+  getters: {
+    targets: () => BUILD_TARGETS.filter((t) => t.available),
+    busy: (s) => s.status === 'building',
+  },
+  actions: {
+    /** The mode and minify choice come from project.json when the panel opens. */
+    async loadChoices() {
+      const project = wiring.project
+      if (!project?.isOpen()) return
+      const type = await project.readSetting<unknown>('build.buildType', 'prod')
+      this.mode = type === 'dev' ? 'dev' : 'prod'
+      this.minify = (await project.readSetting<unknown>('build.minify', true)) !== false
+    },
+
+    async startBuild() {
+      if (this.status === 'building') return
+      const project = wiring.project
+      if (!project?.isOpen() || !wiring.manager) {
+        this.noProject = true
+        return
+      }
+      this.noProject = false
+      this.status = 'building'
+      this.log = []
+      this.progress = 0
+      this.error = ''
+      archive = null
+      try {
+        await project.writeSettings({ 'build.buildType': this.mode, 'build.minify': this.minify })
+        const handle = project.directoryHandle()
+        const result = await wiring.manager.build({
+          targetId: this.targetId,
+          ...(handle ? { projectDir: handle } : { backend: project.backend() }),
+          projectName: project.projectName(),
+          onLog: (entry) => this.log.push(entry),
+          onProgress: (p) => (this.progress = p),
+        })
+        if (result.ok) {
+          archive = { blob: result.zipBlob, name: `${project.projectName() || 'project'}_build.zip` }
+          this.status = 'done'
+        } else {
+          this.error = result.error
+          this.status = 'error'
+        }
+      } catch (e) {
+        this.error = e instanceof Error ? e.message : String(e)
+        this.status = 'error'
+      }
+    },
+
+    downloadZip() {
+      if (!archive) return
+      const url = URL.createObjectURL(archive.blob)
+      const link = document.createElement('a')
+      link.href = url
+      link.download = archive.name
+      document.body.appendChild(link)
+      link.click()
+      link.remove()
+      setTimeout(() => URL.revokeObjectURL(url), 0)
+    },
+
+    async copyLog() {
+      await navigator.clipboard.writeText(this.log.map(logLine).join('\n'))
+      this.copied = true
+      setTimeout(() => (this.copied = false), 2000)
+    },
+
+    openSettings() {
+      wiring.project?.openProjectSettings('build')
+    },
+  },
+})
+
+/** The last archive, kept for "Download ZIP" until the next build. */
+let archive: { blob: Blob; name: string } | null = null
+
+export function builtArchive(): { blob: Blob; name: string } | null {
+  return archive
+}

@@ -1,0 +1,68 @@
+// Plays a preview in the desktop host: the game is written to a folder below the system's temporary
+// folder, the host serves that folder on the loopback interface, and a second native window shows it.
+
+import type { HostBridge } from '@/platform/hostBridge'
+import { t } from '@/frame/catalogue'
+import type { PreviewFile } from './previewArchive'
+import type { PlayerOptions } from './playerOptions'
+
+export const DESKTOP_PREVIEW_FOLDER = 'zarvok-preview'
+export const PREVIEW_WINDOW_LABEL = 'game-preview'
+const PARALLEL_WRITES = 4
+
+/** `tempDir` + "/zarvok-preview", without doubling a trailing separator. */
+export function desktopPreviewFolder(tempDir: string): string {
+  return `${tempDir.replace(/[\\/]+$/, '')}/${DESKTOP_PREVIEW_FOLDER}`
+}
+
+function parentOf(path: string): string | null {
+  const slash = path.lastIndexOf('/')
+  return slash < 0 ? null : path.slice(0, slash)
+}
+
+async function inBatches<T>(items: T[], size: number, run: (item: T) => Promise<void>): Promise<void> {
+  let next = 0
+  const worker = async () => {
+    while (next < items.length) await run(items[next++])
+  }
+  await Promise.all(Array.from({ length: Math.min(size, items.length) }, worker))
+}
+
+/**
+ * Writes the game into a fresh preview folder and shows it in the "game-preview" window, replacing
+ * any open one. Returns the port the host serves the game on.
+ */
+export async function playOnDesktop(bridge: HostBridge, files: PreviewFile[], options: PlayerOptions): Promise<number> {
+  const tempDir = await bridge.invoke<string>('path.tempDir')
+  if (typeof tempDir !== 'string' || tempDir.trim() === '') throw new Error(t('preview.error.noTempFolder'))
+  const folder = desktopPreviewFolder(tempDir)
+
+  // Files of an earlier preview would otherwise stay reachable by the new game.
+  if (await bridge.invoke<boolean>('fs.exists', { path: folder })) {
+    await bridge.invoke('fs.remove', { path: folder, recursive: true })
+  }
+  await bridge.invoke('fs.mkdir', { path: folder, recursive: true })
+
+  const folders = new Set<string>()
+  for (const file of files) {
+    for (let dir = parentOf(file.path); dir !== null; dir = parentOf(dir)) folders.add(dir)
+  }
+  // Parents sort before their children, so each mkdir finds its parent made.
+  for (const dir of [...folders].sort()) await bridge.invoke('fs.mkdir', { path: `${folder}/${dir}`, recursive: true })
+  await inBatches(files, PARALLEL_WRITES, (file) => bridge.writeBytes(`${folder}/${file.path}`, file.bytes))
+
+  const port = await bridge.invoke<number>('start_game_preview', { gameDir: folder })
+  if (!Number.isInteger(port) || port < 1 || port > 65535) throw new Error(t('preview.error.badPort'))
+
+  if (await bridge.invoke<unknown>('window.getByLabel', { label: PREVIEW_WINDOW_LABEL })) {
+    await bridge.invoke('window.close', { label: PREVIEW_WINDOW_LABEL })
+  }
+  await bridge.invoke('window.create', {
+    label: PREVIEW_WINDOW_LABEL,
+    url: `http://127.0.0.1:${port}`,
+    title: options.title,
+    width: options.width,
+    height: options.height,
+  })
+  return port
+}

@@ -1,0 +1,50 @@
+import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
+
+/** What the build reads from a project: bytes by path; null when the file cannot be read. */
+export interface ProjectReader {
+  readBytes(path: ProjectPath): Promise<Uint8Array | null>
+}
+
+export function backendReader(backend: ProjectBackend): ProjectReader {
+  return {
+    async readBytes(path) {
+      try {
+        return await backend.readFileBlob(path)
+      } catch {
+        return null
+      }
+    },
+  }
+}
+
+export function directoryReader(root: FileSystemDirectoryHandle): ProjectReader {
+  return {
+    async readBytes(path) {
+      try {
+        let dir = root
+        for (const name of path.slice(0, -1)) dir = await dir.getDirectoryHandle(name)
+        const file = await (await dir.getFileHandle(path[path.length - 1])).getFile()
+        return new Uint8Array(await file.arrayBuffer())
+      } catch {
+        return null
+      }
+    },
+  }
+}
+
+const utf8 = new TextDecoder('utf-8')
+
+export function decodeText(bytes: Uint8Array): string {
+  return utf8.decode(bytes)
+}
+
+/** A root JSON file: absent when missing; a parse error is reported as absent too. */
+export async function readJson(reader: ProjectReader, path: ProjectPath): Promise<unknown | undefined> {
+  const bytes = await reader.readBytes(path)
+  if (!bytes) return undefined
+  try {
+    return JSON.parse(decodeText(bytes))
+  } catch {
+    return undefined
+  }
+}

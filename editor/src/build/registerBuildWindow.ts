@@ -1,0 +1,19 @@
+// Puts the build panel into the workspace's "buildManager" window. The pipeline (with the scene
+// compiler, Terser and the runtime files) loads on the first build, not with the editor.
+import { defineAsyncComponent } from 'vue'
+import { registerWindowComponent } from '@/frame/workspace/editorRegistry'
+import { useProjectStore } from '@/project/projectStore'
+import { connectBuildPanel } from './panel/buildPanelStore'
+import { projectStoreAccess } from './panel/projectAccess'
+
+export function registerBuildWindow(): void {
+  registerWindowComponent(
+    'buildManager',
+    defineAsyncComponent(() => import('./panel/BuildPanel.vue')),
+  )
+  const project = useProjectStore()
+  connectBuildPanel(
+    projectStoreAccess(() => project.openWindow('projectSettings'), project),
+    { build: async (options) => (await import('./editorBuildManager')).BuildManager.build(options) },
+  )
+}

@@ -1,0 +1,117 @@
+// The Build window of the editor in Chromium: a project in the browser's private storage is built
+// from the project menu, with the built-in splash archive fetched from the editor's own origin,
+// and the archive is offered for download.
+
+import { afterAll, beforeAll, expect, test } from 'vitest'
+import type { Browser, Page } from 'playwright-core'
+import JSZip from 'jszip'
+import fs from 'node:fs'
+import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
+import { serveFolder, type StaticServer } from '../support/staticServer'
+
+let browser: Browser
+let server: StaticServer
+
+beforeAll(async () => {
+  server = await serveFolder(editorDist, { spa: true })
+  browser = await launchChromium()
+})
+afterAll(async () => {
+  await browser?.close()
+  await server?.close()
+})
+
+async function createBlankProject(page: Page, name: string) {
+  await page.locator('[data-template="blank"]').click()
+  const dialog = page.getByRole('dialog', { name: 'New Project' })
+  await dialog.getByText('Browser Storage', { exact: true }).click()
+  await dialog.getByLabel('Project Name *').fill(name)
+  await dialog.getByRole('button', { name: 'Create Project' }).click()
+  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
+}
+
+async function openBuildWindow(page: Page) {
+  await page.getByRole('button', { name: 'Project menu' }).click()
+  await page.getByRole('menuitem', { name: 'Build', exact: true }).click()
+}
+
+/** Adds a start scene to the open project's folder in private storage, as another program would. */
+async function addStartScene(page: Page, folder: string) {
+  await page.evaluate(async (name) => {
+    const root = await navigator.storage.getDirectory()
+    const dir = await (await root.getDirectoryHandle('projects')).getDirectoryHandle(name)
+    const write = async (path: string[], text: string) => {
+      let d = dir
+      for (const p of path.slice(0, -1)) d = await d.getDirectoryHandle(p, { create: true })
+      const w = await (await d.getFileHandle(path[path.length - 1], { create: true })).createWritable()
+      await w.write(text)
+      await w.close()
+    }
+    const read = async (file: string) => JSON.parse(await (await (await dir.getFileHandle(file)).getFile()).text())
+    await write(
+      ['assets', 'scenes', 'Main Menu.zvsc'],
+      JSON.stringify({
+        version: 1, name: 'Main Menu', description: '', refImage: { path: '' },
+        root: { name: 'Main Menu', id: '__root__', type: 'container', visible: true, userSelect: true, x: 0, y: 0, w: 1280, h: 720, rotation: 0, opacity: 1, zIndex: 0, props: { bgColor: '#000' }, children: [] },
+      }),
+    )
+    const metas = await read('file-metas.json')
+    metas.assets['e2e-scene'] = { path: 'assets/scenes/Main Menu.zvsc', type: 'scene', copyToBuild: true, props: {} }
+    await write(['file-metas.json'], JSON.stringify(metas, null, 2))
+    const settings = await read('project.json')
+    settings['build.startScene'] = 'Main Menu'
+    settings['build.splashScreens'] = [{ builtin: 'zarvok', autoAdvanceSeconds: 4 }]
+    await write(['project.json'], JSON.stringify(settings, null, 2))
+  }, folder)
+}
+
+test('the Build window builds the open project and offers "<name>_build.zip"', async () => {
+  const { context, page, errors } = await newPage(browser)
+  await page.goto(server.url)
+  await createBlankProject(page, 'Panel Game')
+
+  await openBuildWindow(page)
+  const panel = page.getByRole('dialog', { name: 'Build' })
+  await panel.getByText('No log entries yet.').waitFor()
+  expect(await panel.locator('[data-test=target]').inputValue()).toBe('html-basic')
+
+  // Without a start scene the build fails and says why.
+  await panel.getByRole('button', { name: 'Build Project' }).click()
+  await panel.locator('[data-test=error]').waitFor()
+  expect(await panel.locator('[data-test=error]').textContent()).toContain('No start scene configured')
+
+  // The project store caches project.json, so the page reloads (reopening the project) after the
+  // scene was added behind its back.
+  await addStartScene(page, 'Panel Game')
+  await page.reload()
+  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe('Panel Game')
+  if (!(await panel.isVisible())) await openBuildWindow(page)
+  await panel.locator('[data-test=mode-dev]').click()
+  await panel.getByRole('button', { name: 'Build Project' }).click()
+  await panel.locator('[data-test=done]').waitFor({ timeout: 30_000 })
+  expect(await panel.locator('[data-test=percent]').textContent()).toBe('100%')
+  const log = (await panel.locator('[data-test=log]').textContent()) ?? ''
+  expect(log).toContain('Injected built-in splash "zarvok" (build-only)')
+  expect(log).toContain('main_menu.zvsc → assets/scenes/main_menu.js')
+  await screenshot(page, 'build-panel-done')
+
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    panel.getByRole('button', { name: 'Download ZIP' }).click(),
+  ])
+  expect(download.suggestedFilename()).toBe('Panel Game_build.zip')
+  const zip = await JSZip.loadAsync(fs.readFileSync((await download.path())!))
+  expect(zip.file('index.html')).not.toBeNull()
+  expect(zip.file('assets/scenes/main_menu.js')).not.toBeNull()
+  expect(zip.file('assets/scenes/zarvok_splash.js')).not.toBeNull()
+
+  // The chosen mode was written back to project.json when the build started.
+  const settings = await page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory()
+    const dir = await (await root.getDirectoryHandle('projects')).getDirectoryHandle('Panel Game')
+    return JSON.parse(await (await (await dir.getFileHandle('project.json')).getFile()).text())
+  })
+  expect(settings).toMatchObject({ 'build.buildType': 'dev', 'build.minify': true })
+  expect(errors).toEqual([])
+  await context.close()
+})
