@@ -28,9 +28,9 @@ struct ListenerOutcome {
 ListenerOutcome openLoopbackListener();
 
 // Serves the files below a folder over HTTP/1.1 on an adopted listener (see planStaticResponse for
-// what is answered). Connections are served concurrently on a few threads of the server's own
-// event loop; stopping closes the listener and every open connection at once, so the port is free
-// and no connection lingers when stop() returns.
+// what is answered), with Boost.Beast on a few Asio event loops of its own, each on its own thread;
+// connections are served concurrently. Stopping closes the listener and every open connection at
+// once, so the port is free and no connection lingers when stop() returns.
 class StaticServer {
  public:
   struct Options {
