@@ -106,6 +106,28 @@ TEST_F(StaticServerTest, SendsLargeFilesWholeAndInRanges) {
   EXPECT_TRUE(middle->body == content.substr(3000000, 4000000));
 }
 
+TEST_F(StaticServerTest, OutlivesReadersThatHangUpMidFile) {
+  folder.write("big.bin", std::string(8 * 1024 * 1024, 'x'));
+  auto server = serve();
+  for (int reader = 0; reader < 20; ++reader) {
+    const int fd = testing::connectLoopback(server->port());
+    ASSERT_GE(fd, 0);
+    const std::string text = "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n";
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    char some[4096];
+    ASSERT_GT(::recv(fd, some, sizeof some, 0), 0);
+    // Hang up first, then reset: writing on to such a peer raises SIGPIPE, which by default ends
+    // the whole process (the editor, for the preview server).
+    ::shutdown(fd, SHUT_WR);
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(fd);
+  }
+  const auto after = request(server->port(), "/");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, "home");
+}
+
 TEST_F(StaticServerTest, ClosesConnectionsThatStayIdle) {
   StaticServer::Options options;
   options.keepAliveMs = 50;

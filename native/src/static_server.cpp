@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -52,6 +54,16 @@ bool setNonBlocking(int fd) {
 }
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
+
+// sendfile has no MSG_NOSIGNAL: writing to a peer that hung up raises SIGPIPE, whose default action
+// ends the whole process. Blocked in the server's own threads, it stays pending there and harmless,
+// and the write fails with EPIPE like any other.
+void blockBrokenPipeSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 // Enough threads that one slow disk read does not hold up every other connection.
 unsigned loopThreads() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
@@ -351,6 +363,7 @@ bool StaticServer::adopt() {
     accept();
     for (auto& context : loop_->contexts) {
       loop_->threads.emplace_back([this, &context = *context] {
+        blockBrokenPipeSignal();
         try {
           context.run();
         } catch (const std::exception&) {
