@@ -60,9 +60,17 @@ var Doravizo = (function () {
     return -1;
   }
 
-  function lex(source) {
+  // `ranges`, when given an array, receives for every token the [start, end) of the source text it
+  // was read from (the newline an action, block or comment swallows included); editors use it to
+  // show the markup exactly as the game reads it.
+  function lex(source, ranges) {
     var src = source === undefined || source === null ? '' : String(source);
     var tokens = [];
+    var track = Array.isArray(ranges);
+    function emit(token, start, end) {
+      tokens.push(token);
+      if (track) ranges.push([start, end]);
+    }
     var n = src.length;
     var i = 0;
     // Cached look-ahead: once no ">" or "]" lies beyond a position, none lies beyond any later one.
@@ -81,7 +89,7 @@ var Doravizo = (function () {
         var close = src.indexOf('*/', i + 2);
         var end = close < 0 ? n : close + 2;
         if (src[end] === '\n') end++;
-        tokens.push({ type: 'comment', value: src.slice(i, end) });
+        emit({ type: 'comment', value: src.slice(i, end) }, i, end);
         i = end;
         continue;
       }
@@ -89,7 +97,7 @@ var Doravizo = (function () {
       if (c === '<') {
         if (nextGt !== -1 && nextGt <= i) nextGt = src.indexOf('>', i + 1);
         if (nextGt === -1) {
-          tokens.push({ type: 'word', value: '<' });
+          emit({ type: 'word', value: '<' }, i, i + 1);
           i++;
           continue;
         }
@@ -97,7 +105,7 @@ var Doravizo = (function () {
         var name = pieces[0];
         var isClosing = name.charAt(0) === '/';
         if (isClosing) name = name.slice(1);
-        tokens.push({ type: 'tag', value: { tag: name, isClosing: isClosing, payload: pieces.slice(1) } });
+        emit({ type: 'tag', value: { tag: name, isClosing: isClosing, payload: pieces.slice(1) } }, i, nextGt + 1);
         i = nextGt + 1;
         continue;
       }
@@ -105,13 +113,14 @@ var Doravizo = (function () {
       if (c === '[') {
         if (nextBracket !== -1 && nextBracket <= i) nextBracket = src.indexOf(']', i + 1);
         if (nextBracket === -1) {
-          tokens.push({ type: 'word', value: '[' });
+          emit({ type: 'word', value: '[' }, i, i + 1);
           i++;
           continue;
         }
-        tokens.push({ type: 'action', value: src.slice(i, nextBracket + 1) });
+        var actionStart = i;
         i = nextBracket + 1;
         if (src[i] === '\n') i++;
+        emit({ type: 'action', value: src.slice(actionStart, nextBracket + 1) }, actionStart, i);
         continue;
       }
 
@@ -130,22 +139,22 @@ var Doravizo = (function () {
           }
         }
         var node = parseLogicBlock(content.trim(), elseBody);
-        if (node) tokens.push({ type: 'logic', value: node });
         if (src[after] === '\n') after++;
+        if (node) emit({ type: 'logic', value: node }, i, after);
         i = after;
         continue;
       }
 
       WHITESPACE_RUN.lastIndex = i;
       if (WHITESPACE_RUN.test(src)) {
-        tokens.push({ type: 'space', value: src.slice(i, WHITESPACE_RUN.lastIndex) });
+        emit({ type: 'space', value: src.slice(i, WHITESPACE_RUN.lastIndex) }, i, WHITESPACE_RUN.lastIndex);
         i = WHITESPACE_RUN.lastIndex;
         continue;
       }
 
       WORD_RUN.lastIndex = i;
       var wordEnd = WORD_RUN.test(src) ? WORD_RUN.lastIndex : i + 1;
-      tokens.push({ type: 'word', value: src.slice(i, wordEnd) });
+      emit({ type: 'word', value: src.slice(i, wordEnd) }, i, wordEnd);
       i = wordEnd;
     }
     return tokens;

@@ -38,6 +38,14 @@ describe('tokenizer', () => {
     expect(doravizo.Tokenise(source)).toEqual(expected)
   })
 
+  test('with a ranges list, each token is located in the text it was read from; escapes and vanished blocks are gaps', () => {
+    const source = 'Hi <b>you</b>\n[Pause(1)]\n/* c */\n`\n{set($x, 1)}\n{oops}\nend'
+    const ranges: [number, number][] = []
+    const tokens = doravizo.Tokenise(source, ranges)
+    expect(tokens).toEqual(doravizo.Tokenise(source))
+    expect(ranges.map(([a, b]) => source.slice(a, b))).toEqual(['Hi', ' ', '<b>', 'you', '</b>', '\n', '[Pause(1)]\n', '/* c */\n', '{set($x, 1)}\n', 'end'])
+  })
+
   test.each<[string, string, unknown]>([
     ['set', '{set($gold, 10)}', { kind: 'set', varName: 'gold', expr: '10' }],
     ['set with one space and a list', '{set ($l, [1, 2,3])}', { kind: 'set', varName: 'l', expr: '[1,2,3]' }],

@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 failed=()
 shopt -s nullglob
 for bench in scripts/bench/*.sh scripts/bench/*.mjs scripts/bench/*.ts; do
+  # A script that one of the shell scripts runs (under Xvfb, say) is not run a second time on its own.
+  case "$bench" in
+    *.mjs | *.ts) grep -qF "$(basename "$bench")" scripts/bench/*.sh && continue ;;
+  esac
   echo "=== $bench"
   case "$bench" in
     *.sh) bash "$bench" || failed+=("$bench") ;;

@@ -10,11 +10,13 @@ import { registerNarrativeWindows } from './narrative/narrativeWindows'
 import { registerSceneWindows } from './scenes/sceneWindows'
 import { registerFileManager } from './project/fileManager/registerFileManager'
 import { registerProjectSettingsWindow } from './build/projectSettings/projectSettingsWindow'
+import { registerViewerWindows } from './frame/viewers/registerViewerWindows'
 
 registerNarrativeWindows()
 registerSceneWindows()
 registerFileManager()
 registerProjectSettingsWindow()
+registerViewerWindows()
 
 const app = createApp(App)
 const pinia = createPinia()

@@ -1,14 +1,14 @@
 import { describe, expect, test } from 'vitest'
 import { englishMessages, t } from '@/frame/catalogue'
 
-const AREAS = ['charactersManager', 'stylesManager', 'fontsManager', 'variableManager']
+const AREAS = ['charactersManager', 'stylesManager', 'fontsManager', 'variableManager', 'storyEditor', 'nodeEditor']
 
 function leafKeys(tree: unknown, prefix: string): string[] {
   if (typeof tree === 'string') return [prefix]
   return Object.entries(tree as Record<string, unknown>).flatMap(([k, v]) => leafKeys(v, `${prefix}.${k}`))
 }
 
-describe('catalogue texts of characters, styles, fonts and variables', () => {
+describe('catalogue texts of the narrative windows', () => {
   test('every message compiles and renders as text, never as its own key', () => {
     for (const area of AREAS) {
       for (const key of leafKeys(englishMessages[area], area)) {
@@ -23,6 +23,8 @@ describe('catalogue texts of characters, styles, fonts and variables', () => {
     ['stylesManager.count', 3, '3 styles'],
     ['variableManager.count', 1, '1 variable'],
     ['variableManager.count', 0, '0 variables'],
+    ['storyEditor.brokenLink', 1, '1 broken link'],
+    ['storyEditor.brokenLink', 2, '2 broken links'],
   ])('%s with %i reads %j', (key, n, text) => {
     expect(t(key, { n }, n)).toBe(text)
   })
@@ -33,5 +35,8 @@ describe('catalogue texts of characters, styles, fonts and variables', () => {
     expect(t('charactersManager.newVariantProperty', { name: 'happy' })).toBe('New Property for "happy"')
     expect(t('fontsManager.noMatch', { query: 'zz' })).toBe('No fonts match "zz"')
     expect(t('stylesManager.form.keyHintExample', { key: 'strong' })).toBe('<strong>text</strong>')
+    expect(t('nodeEditor.reference.entries.characterVariant')).toBe("Change the active character's variant")
+    expect(t('nodeEditor.reference.entries.if')).toBe('Show content only if the condition is true. Supports ==  !=  <  >  <=  >=')
+    expect(t('nodeEditor.awaitClickClear')).toBe('Await click & clear')
   })
 })

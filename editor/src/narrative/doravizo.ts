@@ -73,7 +73,8 @@ export interface DoravizoApi {
   Pause(): void
   Unpause(): void
   IsPaused(): boolean
-  Tokenise(source: string): Token[]
+  /** With `ranges`, also the [start, end) of source text each token was read from. */
+  Tokenise(source: string, ranges?: [number, number][]): Token[]
   ProcessLogic(tokens: Token[], variables: { value: Record<string, unknown> }): Token[]
   ParseAction(raw: string): ActionRecord
   Evaluate(expr: string, locals?: Record<string, unknown>): unknown

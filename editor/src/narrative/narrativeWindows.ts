@@ -1,12 +1,14 @@
-// The windows of characters, styles, fonts and variables, made known to the workspace. Each is loaded
-// the first time one of its windows opens.
+// The windows of chapters, characters, styles, fonts and variables, and the node editor's floating
+// window, made known to the workspace. Each is loaded the first time one of its windows opens.
 
 import { defineAsyncComponent } from 'vue'
-import { registerWindowComponent } from '@/frame/workspace/editorRegistry'
+import { registerWindowComponent, registerWorkspaceLayer } from '@/frame/workspace/editorRegistry'
 
 export function registerNarrativeWindows(): void {
+  registerWindowComponent('chapter', defineAsyncComponent(() => import('./chapterEditor/ChapterEditor.vue')))
   registerWindowComponent('character', defineAsyncComponent(() => import('./characters/CharacterEditor.vue')))
   registerWindowComponent('styleEditor', defineAsyncComponent(() => import('./styles/StyleManager.vue')))
   registerWindowComponent('fontManager', defineAsyncComponent(() => import('./fonts/FontManager.vue')))
   registerWindowComponent('variablesManager', defineAsyncComponent(() => import('./variables/VariablesManager.vue')))
+  registerWorkspaceLayer('nodeEditor', defineAsyncComponent(() => import('./nodeEditor/NodeEditorWindow.vue')))
 }

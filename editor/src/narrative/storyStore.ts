@@ -3,7 +3,7 @@ import { computed, ref, watch } from 'vue'
 import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
 import { persistStore } from '@/frame/persistedStore'
 import { useProjectStore } from '@/project/projectStore'
-import type { ChapterDocument, ChapterFailure, ChapterNode } from './chapterDocument'
+import { normaliseChapter, type ChapterDocument, type ChapterFailure, type ChapterNode } from './chapterDocument'
 import { chapterIdsElsewhere, readChapterFile, repairChapterId, samePath, writeChapterFile, type WriteResult } from './chapterFiles'
 import {
   appendLink,
@@ -14,6 +14,8 @@ import {
   updateAllConnections as updateAll,
   updateConnectedNodes as updateOne,
 } from './linkGraph'
+import * as edits from './chapterEditor/chapterEdits'
+import { addTag, removeTag } from './nodeEditor/nodeTags'
 
 /** Reads one project setting by its dotted key (the project store's `readProjectSettings`). */
 export type ProjectSettingsReader = (key: string, defaultValue: unknown) => Promise<unknown>
@@ -154,6 +156,97 @@ const useStoryState = defineStore('story', () => {
     return contentOf(editingChapter.value, id)
   }
 
+  /** Runs an edit of the held chapter; a change marks it dirty. Without a chapter nothing happens. */
+  function edit<T>(change: (chapter: ChapterDocument) => T, changed: (result: T) => boolean): T | null {
+    const chapter = editingChapter.value
+    if (!chapter) return null
+    const result = change(chapter)
+    if (changed(result)) chapterIsDirty.value = true
+    return result
+  }
+
+  const isText = (id: string | null) => id !== null
+
+  function addNode(proposal: string, x: number, y: number, content = ''): string | null {
+    return edit((c) => edits.addNode(c, proposal, x, y, content), isText)
+  }
+
+  function duplicateNode(id: string): string | null {
+    return edit((c) => edits.duplicateNode(c, id), isText)
+  }
+
+  function fixBrokenLinks(id: string): string[] {
+    return edit((c) => edits.fixBrokenLinks(c, id), (ids) => ids.length > 0) ?? []
+  }
+
+  /** Deletes nodes unless one of them is the start node; the node editor lets go of a deleted node. */
+  function deleteNodes(ids: string[]): boolean {
+    const done = edit((c) => edits.deleteNodes(c, ids), (ok) => ok) ?? false
+    if (done && editingNodeId.value !== null && ids.includes(editingNodeId.value)) editingNodeId.value = null
+    return done
+  }
+
+  function setStartNode(id: string): boolean {
+    return edit((c) => edits.setStartNode(c, id), (ok) => ok) ?? false
+  }
+
+  function moveNodes(places: ReadonlyMap<string, { x: number; y: number }>): void {
+    edit((c) => edits.placeNodes(c, places), () => places.size > 0)
+  }
+
+  /** An author's edit of a node's text: the whole content is replaced and its links recomputed. */
+  function setNodeContent(id: string, content: string): boolean {
+    const node = findNode(editingChapter.value, id)
+    if (!node || node.content === content) return false
+    node.content = content
+    updateOne(editingChapter.value, id)
+    chapterIsDirty.value = true
+    return true
+  }
+
+  function addNodeTag(id: string, raw: string): boolean {
+    const node = findNode(editingChapter.value, id)
+    if (!node || !addTag(node, raw)) return false
+    chapterIsDirty.value = true
+    return true
+  }
+
+  function removeNodeTag(id: string, tag: string): boolean {
+    const node = findNode(editingChapter.value, id)
+    if (!node || !removeTag(node, tag)) return false
+    chapterIsDirty.value = true
+    return true
+  }
+
+  /**
+   * Puts a snapshot of the held chapter back (undo and redo). The node editor keeps its node when the
+   * snapshot still has it.
+   */
+  function restoreChapter(snapshot: string): boolean {
+    if (!editingChapter.value) return false
+    let parsed: unknown
+    try {
+      parsed = JSON.parse(snapshot)
+    } catch {
+      return false
+    }
+    const result = normaliseChapter(parsed)
+    if (!result.ok) return false
+    editingChapter.value = result.chapter
+    if (editingNodeId.value !== null && !findNode(result.chapter, editingNodeId.value)) editingNodeId.value = null
+    chapterIsDirty.value = true
+    return true
+  }
+
+  /** Lets go of the held chapter without saving it, so its unsaved changes cannot come back. */
+  function discardChapter() {
+    editingChapter.value = null
+    editingChapterPath.value = null
+    editingChapterFileId.value = null
+    editingNodeId.value = null
+    chapterIsDirty.value = false
+  }
+
   /** When the project closes, the node editor lets go of its node; the chapter itself is kept. */
   function closeProject() {
     editingNodeId.value = null
@@ -185,6 +278,17 @@ const useStoryState = defineStore('story', () => {
     changeNodeID,
     addLinkToNode,
     getNodeContent,
+    addNode,
+    duplicateNode,
+    fixBrokenLinks,
+    deleteNodes,
+    setStartNode,
+    moveNodes,
+    setNodeContent,
+    addNodeTag,
+    removeNodeTag,
+    restoreChapter,
+    discardChapter,
     closeProject,
   }
 })

@@ -342,6 +342,15 @@ export const useProjectStore = defineStore('project', () => {
     await refreshFileListing()
   }
 
+  /**
+   * Replaces a file's content with `text` (the text viewer's save). The listing of its folder is
+   * refreshed when that folder is shown, so sizes and times there follow the save.
+   */
+  async function writeTextFile(path: ProjectPath, text: string): Promise<void> {
+    await requireBackend().writeFile(path, text)
+    if (samePath(path.slice(0, -1), currentPath.value)) await refreshFileListing()
+  }
+
   async function createFolder(path: ProjectPath): Promise<boolean> {
     const ok = await requireBackend().createFolder(path)
     await refreshFileListing()
@@ -826,6 +835,7 @@ export const useProjectStore = defineStore('project', () => {
     readDir,
     refreshFileListing,
     createFile,
+    writeTextFile,
     createFolder,
     uploadFile,
     deleteEntries,

@@ -148,7 +148,7 @@ test('settings edited on every tab are written once on Save, survive a reload, s
   await showTab(page, 'Build', 'project-settings-build')
 
   await showTab(page, 'Story', 'project-settings-story')
-  expect(await win.locator('#ps-ctrl-enter').inputValue()).toBe('\\n[AwaitClick()]`\\n') // as the template stored it
+  expect(await win.locator("#ps-ctrl-enter").inputValue()).toBe("\\n[AwaitClick()]\\n") // as the template stores it
   await showTab(page, 'Modules', 'project-settings-modules')
 
   // Nothing reached project.json before Save; Save writes it all at once.

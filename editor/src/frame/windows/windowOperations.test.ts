@@ -23,10 +23,14 @@ test('scene scripts, models and Spine files open only as text; unknown files ope
   ])
 })
 
-test('kinds of a switched-off module do not open', () => {
+test('kinds of a switched-off module do not open, except as text', () => {
   const { windows, modules, ops } = setup()
   modules.value.narrative = false
   expect(ops.openFile(['assets', 'chapters', 'one.zvcp'])).toBe(false)
+  modules.value.spine = false
+  expect(ops.openFile(['assets', 'data', 'dialogue.json'], true)).toBe(true)
+  expect(windows.value.map((w) => w.id)).toEqual(['assets/data/dialogue.json'])
+  windows.value = []
   expect(ops.openFile(['assets', 'world.zv3d'])).toBe(false)
   modules.value['3d'] = true
   expect(ops.openFile(['assets', 'world.zv3d'])).toBe(true)

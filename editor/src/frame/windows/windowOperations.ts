@@ -50,14 +50,15 @@ export function createWindowOperations(windows: Ref<WindowEntry[]>, modules: Ref
 
   /**
    * Opens the window for a file. Returns false when the file does not open: scene scripts, models and
-   * Spine files open only as text, and kinds of a switched-off module do not open at all.
+   * Spine files open only as text, and kinds of a switched-off module open only as text.
    */
   function openFile(path: string[], asText = false): boolean {
     const name = path[path.length - 1] ?? ''
     const extension = fileExtension(name)
     const kind = fileKindOfExtension(extension)
+    // Any file can be read as text, whatever its kind's module; only its own editor needs the module.
     const module = KIND_MODULE[kind]
-    if (module && !modules.value[module]) return false
+    if (module && !modules.value[module] && !asText) return false
     if (!asText && TEXT_ONLY.has(kind)) return false
     const editorType = asText ? undefined : EDITOR_TYPES[kind]
     const request = editorType

@@ -15,6 +15,28 @@ export function windowComponent(key: string): Component | null {
   return components.get(key) ?? null
 }
 
+// Floating windows that follow an editor's state rather than the window list (the node editor shows
+// while a node is open). The workspace draws each above its windows and gives it the layout it needs.
+const layers = shallowReactive(new Map<string, Component>())
+
+/** Props every workspace layer receives. */
+export interface WorkspaceLayerProps {
+  /** The part of the page windows may fill. */
+  area: { x: number; y: number; w: number; h: number }
+  narrow: boolean
+  bottomPanelHeight: number
+  /** The stacking order of the frontmost window of the list. */
+  topOrder: number
+}
+
+export function registerWorkspaceLayer(key: string, component: Component): void {
+  layers.set(key, markRaw(component))
+}
+
+export function workspaceLayers(): [string, Component][] {
+  return [...layers.entries()]
+}
+
 export interface EditorHooks {
   /** Writes the editor's unsaved work. */
   save?: () => Promise<void> | void

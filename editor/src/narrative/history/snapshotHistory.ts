@@ -28,6 +28,11 @@ export class SnapshotHistory {
     return this.cursor > 0
   }
 
+  /** A change is waiting for its snapshot. */
+  get pending(): boolean {
+    return this.timer !== null
+  }
+
   get canRedo(): boolean {
     return this.cursor < this.entries.length - 1
   }

@@ -1,0 +1,298 @@
+// The chapter canvas in numbers: card and handle sizes, the view transform (pan in screen pixels,
+// zoom in screen pixels per canvas unit), where edges leave and enter cards, hit tests and the
+// minimap's mapping. Everything here is pure so the canvas component only wires events to it.
+
+export const CARD_WIDTH = 150
+export const CARD_HEIGHT = 60
+export const CARD_RADIUS = 8
+export const GRID_CELL = 20
+export const ZOOM_MIN = 0.1
+export const ZOOM_MAX = 5
+export const ZOOM_BUTTON_FACTOR = 1.2
+export const HANDLE_X = CARD_WIDTH
+export const HANDLE_Y = CARD_HEIGHT / 2
+export const HANDLE_HIT_RADIUS = 12
+export const HANDLE_DOT_RADIUS = 6
+export const HANDLE_HOVER_RADIUS = 8
+export const BROKEN_BADGE = { x: 110, y: -14, w: 40, h: 28 } as const
+export const LONG_PRESS_MS = 500
+export const DOUBLE_TAP_MS = 300
+export const TARGET_RING_RADIUS = 36
+export const TAG_ROW_GAP = 6
+export const MINIMAP = { width: 200, height: 150, margin: 12 } as const
+/** A new node placed from the add button lands this far from the view's top-left corner, in canvas units. */
+export const ADD_BUTTON_OFFSET = 300
+
+export interface Point {
+  x: number
+  y: number
+}
+
+export interface Size {
+  width: number
+  height: number
+}
+
+export interface View {
+  panX: number
+  panY: number
+  zoom: number
+}
+
+export interface Rect {
+  x: number
+  y: number
+  w: number
+  h: number
+}
+
+/** What the geometry needs of a node: its top-left corner and id. */
+export interface Placed {
+  id: string
+  x: number
+  y: number
+}
+
+export const clampZoom = (z: number) => Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, Number.isFinite(z) ? z : 1))
+
+/** A point relative to the canvas element's top-left corner, in canvas units. */
+export function screenToCanvas(p: Point, view: View): Point {
+  return { x: (p.x - view.panX) / view.zoom, y: (p.y - view.panY) / view.zoom }
+}
+
+export function canvasToScreen(p: Point, view: View): Point {
+  return { x: p.x * view.zoom + view.panX, y: p.y * view.zoom + view.panY }
+}
+
+/** The view after zooming to `zoom` (clamped) while the screen point `p` keeps its canvas point. */
+export function zoomAbout(view: View, p: Point, zoom: number): View {
+  const z = clampZoom(zoom)
+  return { panX: p.x - ((p.x - view.panX) * z) / view.zoom, panY: p.y - ((p.y - view.panY) * z) / view.zoom, zoom: z }
+}
+
+/** How much one wheel event zooms: pinches on a trackpad arrive as wheel events with Ctrl held. */
+export function wheelZoomFactor(deltaY: number, ctrlKey: boolean): number {
+  if (ctrlKey) return 1 - deltaY * 0.01
+  return deltaY > 0 ? 0.9 : 1.1
+}
+
+export function nodeCentre(n: Placed): Point {
+  return { x: n.x + CARD_WIDTH / 2, y: n.y + CARD_HEIGHT / 2 }
+}
+
+export function cardContains(n: Placed, p: Point): boolean {
+  return p.x >= n.x && p.x <= n.x + CARD_WIDTH && p.y >= n.y && p.y <= n.y + CARD_HEIGHT
+}
+
+/** The node drawn on top at a canvas point: later nodes lie above earlier ones. */
+export function nodeAt<T extends Placed>(nodes: readonly T[], p: Point): T | null {
+  for (let k = nodes.length - 1; k >= 0; k--) if (cardContains(nodes[k], p)) return nodes[k]
+  return null
+}
+
+/** The node whose connection handle is under a canvas point, topmost first. */
+export function handleAt<T extends Placed>(nodes: readonly T[], p: Point): T | null {
+  for (let k = nodes.length - 1; k >= 0; k--) {
+    const n = nodes[k]
+    if (Math.hypot(p.x - (n.x + HANDLE_X), p.y - (n.y + HANDLE_Y)) <= HANDLE_HIT_RADIUS) return n
+  }
+  return null
+}
+
+/** The rectangle spanned by two corners, in any order. */
+export function rectBetween(a: Point, b: Point): Rect {
+  return { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), w: Math.abs(a.x - b.x), h: Math.abs(a.y - b.y) }
+}
+
+/** Ids of the nodes whose cards overlap a canvas rectangle. */
+export function nodesInRect(nodes: readonly Placed[], r: Rect): string[] {
+  return nodes
+    .filter((n) => n.x <= r.x + r.w && n.x + CARD_WIDTH >= r.x && n.y <= r.y + r.h && n.y + CARD_HEIGHT >= r.y)
+    .map((n) => n.id)
+}
+
+export type Side = 'right' | 'left' | 'top' | 'bottom'
+
+const OUTWARD: Record<Side, Point> = { right: { x: 1, y: 0 }, left: { x: -1, y: 0 }, top: { x: 0, y: -1 }, bottom: { x: 0, y: 1 } }
+
+/** The side of `from` that faces `to`, chosen by the angle between the two cards' centres. */
+export function sideFacing(from: Placed, to: Placed): Side {
+  const a = nodeCentre(from)
+  const b = nodeCentre(to)
+  const angle = Math.atan2(b.y - a.y, b.x - a.x)
+  if (Math.abs(angle) < Math.PI / 4) return 'right'
+  if (Math.abs(angle) > (3 * Math.PI) / 4) return 'left'
+  return angle > 0 ? 'bottom' : 'top'
+}
+
+export function sideMiddle(n: Placed, side: Side): Point {
+  switch (side) {
+    case 'right':
+      return { x: n.x + CARD_WIDTH, y: n.y + CARD_HEIGHT / 2 }
+    case 'left':
+      return { x: n.x, y: n.y + CARD_HEIGHT / 2 }
+    case 'top':
+      return { x: n.x + CARD_WIDTH / 2, y: n.y }
+    case 'bottom':
+      return { x: n.x + CARD_WIDTH / 2, y: n.y + CARD_HEIGHT }
+  }
+}
+
+export interface Anchor extends Point {
+  side: Side
+}
+
+export function edgeAnchors(source: Placed, target: Placed): { start: Anchor; end: Anchor } {
+  if (source === target || source.id === target.id) {
+    return { start: { x: source.x + CARD_WIDTH, y: source.y + 21, side: 'right' }, end: { x: source.x + 120, y: source.y, side: 'top' } }
+  }
+  const startSide = sideFacing(source, target)
+  const endSide = sideFacing(target, source)
+  return { start: { ...sideMiddle(source, startSide), side: startSide }, end: { ...sideMiddle(target, endSide), side: endSide } }
+}
+
+const CONTROL_DISTANCE = 50
+const ARROW_SIZE = 8
+const ARROW_AT = 0.7
+const SELF_LINK_RADIUS = 25
+
+export interface Cubic {
+  p0: Point
+  p1: Point
+  p2: Point
+  p3: Point
+}
+
+export function cubicPoint(c: Cubic, t: number): Point {
+  const u = 1 - t
+  const a = u * u * u
+  const b = 3 * u * u * t
+  const d = 3 * u * t * t
+  const e = t * t * t
+  return { x: a * c.p0.x + b * c.p1.x + d * c.p2.x + e * c.p3.x, y: a * c.p0.y + b * c.p1.y + d * c.p2.y + e * c.p3.y }
+}
+
+export function cubicTangent(c: Cubic, t: number): Point {
+  const u = 1 - t
+  return {
+    x: 3 * u * u * (c.p1.x - c.p0.x) + 6 * u * t * (c.p2.x - c.p1.x) + 3 * t * t * (c.p3.x - c.p2.x),
+    y: 3 * u * u * (c.p1.y - c.p0.y) + 6 * u * t * (c.p2.y - c.p1.y) + 3 * t * t * (c.p3.y - c.p2.y),
+  }
+}
+
+/** A triangle with its tip `ARROW_SIZE` ahead of `at` along `angle` (radians) and its base as far behind. */
+export function arrowhead(at: Point, angle: number): Point[] {
+  const dx = Math.cos(angle)
+  const dy = Math.sin(angle)
+  const back = { x: at.x - ARROW_SIZE * dx, y: at.y - ARROW_SIZE * dy }
+  return [
+    { x: at.x + ARROW_SIZE * dx, y: at.y + ARROW_SIZE * dy },
+    { x: back.x - ARROW_SIZE * dy, y: back.y + ARROW_SIZE * dx },
+    { x: back.x + ARROW_SIZE * dy, y: back.y - ARROW_SIZE * dx },
+  ]
+}
+
+export interface EdgeShape {
+  /** SVG path data */
+  d: string
+  arrow: Point[]
+}
+
+const fmt = (v: number) => String(Math.round(v * 100) / 100)
+const pt = (p: Point) => `${fmt(p.x)} ${fmt(p.y)}`
+
+export function edgeCurve(source: Placed, target: Placed): Cubic {
+  const { start, end } = edgeAnchors(source, target)
+  const a = OUTWARD[start.side]
+  const b = OUTWARD[end.side]
+  return {
+    p0: { x: start.x, y: start.y },
+    p1: { x: start.x + a.x * CONTROL_DISTANCE, y: start.y + a.y * CONTROL_DISTANCE },
+    p2: { x: end.x + b.x * CONTROL_DISTANCE, y: end.y + b.y * CONTROL_DISTANCE },
+    p3: { x: end.x, y: end.y },
+  }
+}
+
+/** The drawn edge from one card to another, or the loop of a node linking to itself. */
+export function edgeShape(source: Placed, target: Placed): EdgeShape {
+  if (source === target || source.id === target.id) {
+    const { start, end } = edgeAnchors(source, source)
+    return {
+      d: `M ${pt(start)} A ${SELF_LINK_RADIUS} ${SELF_LINK_RADIUS} 0 1 0 ${pt(end)}`,
+      arrow: arrowhead({ x: start.x - 10, y: start.y - 49 }, (170 * Math.PI) / 180),
+    }
+  }
+  const c = edgeCurve(source, target)
+  const tangent = cubicTangent(c, ARROW_AT)
+  return {
+    d: `M ${pt(c.p0)} C ${pt(c.p1)} ${pt(c.p2)} ${pt(c.p3)}`,
+    arrow: arrowhead(cubicPoint(c, ARROW_AT), Math.atan2(tangent.y, tangent.x)),
+  }
+}
+
+export const polygonPoints = (points: Point[]) => points.map(pt).join(' ')
+
+/** The live curve of a connection being dragged from a handle to the pointer. */
+export function connectionDragPath(start: Point, pointer: Point): string {
+  const d = Math.min(Math.abs(pointer.x - start.x) * 0.5, 120)
+  return `M ${pt(start)} C ${pt({ x: start.x + d, y: start.y })} ${pt({ x: pointer.x - d, y: pointer.y })} ${pt(pointer)}`
+}
+
+/** Height of the tag chip row under a card: three chips to a line. */
+export const tagRowHeight = (count: number) => Math.ceil(count / 3) * 24 + 8
+
+/** Where the add button puts a new node's top-left corner. */
+export function addButtonPlace(view: View): Point {
+  return { x: -view.panX / view.zoom + ADD_BUTTON_OFFSET, y: -view.panY / view.zoom + ADD_BUTTON_OFFSET }
+}
+
+/** Zoom 1, with the start node's centre at one third of the width and half the height. */
+export function resetView(startNode: Placed | null | undefined, size: Size): View {
+  if (!startNode) return { panX: 0, panY: 0, zoom: 1 }
+  const c = nodeCentre(startNode)
+  return { panX: size.width / 3 - c.x, panY: size.height / 2 - c.y, zoom: 1 }
+}
+
+export interface MinimapTransform {
+  scale: number
+  offsetX: number
+  offsetY: number
+}
+
+/** How canvas units map into the minimap so that every card fits inside its margins. */
+export function minimapTransform(nodes: readonly Placed[]): MinimapTransform {
+  const { width, height, margin } = MINIMAP
+  if (!nodes.length) return { scale: 0.1, offsetX: margin, offsetY: margin }
+  let minX = Infinity
+  let minY = Infinity
+  let maxX = -Infinity
+  let maxY = -Infinity
+  for (const n of nodes) {
+    minX = Math.min(minX, n.x)
+    minY = Math.min(minY, n.y)
+    maxX = Math.max(maxX, n.x + CARD_WIDTH)
+    maxY = Math.max(maxY, n.y + CARD_HEIGHT)
+  }
+  const innerW = width - 2 * margin
+  const innerH = height - 2 * margin
+  const w = maxX - minX
+  const h = maxY - minY
+  const scale = Math.min(innerW / (w || 1), innerH / (h || 1))
+  return { scale, offsetX: margin + (innerW - w * scale) / 2 - minX * scale, offsetY: margin + (innerH - h * scale) / 2 - minY * scale }
+}
+
+/** The part of the canvas in view, drawn on the minimap. */
+export function minimapViewport(view: View, size: Size, m: MinimapTransform): Rect {
+  return {
+    x: (-view.panX / view.zoom) * m.scale + m.offsetX,
+    y: (-view.panY / view.zoom) * m.scale + m.offsetY,
+    w: (size.width / view.zoom) * m.scale,
+    h: (size.height / view.zoom) * m.scale,
+  }
+}
+
+/** The view centred on the canvas point under a press on the minimap. */
+export function viewCentredOnMinimapPoint(p: Point, view: View, size: Size, m: MinimapTransform): View {
+  const target = { x: (p.x - m.offsetX) / m.scale, y: (p.y - m.offsetY) / m.scale }
+  return { panX: size.width / 2 - target.x * view.zoom, panY: size.height / 2 - target.y * view.zoom, zoom: view.zoom }
+}

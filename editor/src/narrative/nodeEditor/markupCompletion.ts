@@ -1,0 +1,80 @@
+// What the node editor offers to complete, chosen by the text before the caret: actions after "[",
+// logic blocks after "{", variables after "$" and style tags after "<".
+
+export interface CompletionEntry {
+  label: string
+  /** A short description shown beside the label; the catalogue key's last part. */
+  detail?: string
+}
+
+export interface CompletionLists {
+  variables: string[]
+  styles: string[]
+}
+
+export interface CompletionAnswer {
+  /** Offset of the trigger character in the text before the caret; the entry replaces from here. */
+  from: number
+  options: CompletionEntry[]
+}
+
+export const ACTION_ENTRIES: CompletionEntry[] = [
+  { label: '[Pause(1)]', detail: 'pause' },
+  { label: '[TextSpeed(30)]', detail: 'textSpeed' },
+  { label: '[AwaitClick()]', detail: 'awaitClick' },
+  { label: '[SFX(sound_key)]', detail: 'sfx' },
+  { label: '[Music(sound_key)]', detail: 'music' },
+  { label: '[Voice(sound_key)]', detail: 'voice' },
+  { label: '[Ambient(sound_key)]', detail: 'ambient' },
+  { label: '[StopMusic()]', detail: 'stopMusic' },
+  { label: '[StopAmbient()]', detail: 'stopAmbient' },
+  { label: '[AutoLink(node_id)]', detail: 'autoLink' },
+  { label: '[LinkOption(node_id,option_text)]', detail: 'linkOption' },
+  { label: '[Event(event_key)]', detail: 'event' },
+  { label: '[SetCharacter(char_key)]', detail: 'setCharacter' },
+  { label: '[CharacterVariant(variant_name)]', detail: 'characterVariant' },
+]
+
+export const LOGIC_ENTRIES: CompletionEntry[] = [
+  { label: '{set($var, value)}', detail: 'set' },
+  { label: '{print($var)}', detail: 'print' },
+  { label: '{if(true)}', detail: 'if' },
+  { label: '{for ($i in 3)}', detail: 'for' },
+  { label: '{log(text)}', detail: 'log' },
+]
+
+const BUILT_IN_TAGS = ['b', 'i', 'u', 's', 'link']
+
+const startsWithFolded = (text: string, prefix: string) => text.toLowerCase().startsWith(prefix.toLowerCase())
+
+/** Entries whose label after the trigger starts with what was typed; all of them when none does. */
+function filteredOrAll(entries: CompletionEntry[], typed: string): CompletionEntry[] {
+  const matching = entries.filter((e) => startsWithFolded(e.label.slice(1), typed))
+  return matching.length ? matching : entries
+}
+
+/** Entries that start with what was typed; with no match, nothing unless completion was asked for. */
+function filteredOrNothing(entries: CompletionEntry[], typed: string, explicit: boolean): CompletionEntry[] {
+  const matching = entries.filter((e) => startsWithFolded(e.label.slice(1), typed))
+  if (matching.length) return matching
+  return explicit ? entries : []
+}
+
+export function markupCompletions(before: string, lists: CompletionLists, explicit: boolean): CompletionAnswer | null {
+  let m = /\[([A-Za-z]*)$/.exec(before)
+  if (m) return { from: m.index, options: filteredOrAll(ACTION_ENTRIES, m[1]) }
+  m = /\{([a-z]*)$/.exec(before)
+  if (m) return { from: m.index, options: filteredOrAll(LOGIC_ENTRIES, m[1]) }
+  m = /\$(\w*)$/.exec(before)
+  if (m) {
+    const options = filteredOrNothing(lists.variables.map((name) => ({ label: `$${name}` })), m[1], explicit)
+    return options.length ? { from: m.index, options } : null
+  }
+  m = /<([A-Za-z]*)$/.exec(before)
+  if (m) {
+    const names = [...BUILT_IN_TAGS, ...lists.styles.filter((s) => !BUILT_IN_TAGS.includes(s))]
+    const options = filteredOrNothing(names.map((name) => ({ label: `<${name}>` })), m[1], explicit)
+    return options.length ? { from: m.index, options } : null
+  }
+  return null
+}

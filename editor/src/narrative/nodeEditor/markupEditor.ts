@@ -1,0 +1,213 @@
+// The node text editor on CodeMirror: markup colouring from the game's tokenizer, completion,
+// Ctrl/Shift+Enter strings, its own undo history, and a way to take in text changed elsewhere
+// (a rename rewriting links, chapter undo) without reporting it back as the author's edit.
+
+import { Annotation, Compartment, EditorSelection, EditorState, Prec, RangeSetBuilder, Transaction, type Extension } from '@codemirror/state'
+import {
+  Decoration,
+  drawSelection,
+  EditorView,
+  highlightActiveLine,
+  highlightActiveLineGutter,
+  keymap,
+  lineNumbers,
+  ViewPlugin,
+  type DecorationSet,
+  type ViewUpdate,
+} from '@codemirror/view'
+import { defaultKeymap, history, historyKeymap, indentWithTab, redo } from '@codemirror/commands'
+import { autocompletion, completionKeymap, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete'
+import { highlightMarkup, type Span } from './markupHighlight'
+import { markupCompletions, type CompletionLists } from './markupCompletion'
+import type { TextChange } from './snippets'
+import './markupColours.css'
+
+const External = Annotation.define<boolean>()
+
+// The classes are styled in markupColours.css, shared with the syntax reference.
+const MARKS = new Map<string, Decoration>()
+const markFor = (cls: string) => {
+  let mark = MARKS.get(cls)
+  if (!mark) MARKS.set(cls, (mark = Decoration.mark({ class: `dz-${cls}` })))
+  return mark
+}
+
+/** First span that ends after `pos` (spans are sorted and disjoint). */
+function firstSpanAfter(spans: Span[], pos: number): number {
+  let lo = 0
+  let hi = spans.length
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1
+    if (spans[mid].to <= pos) lo = mid + 1
+    else hi = mid
+  }
+  return lo
+}
+
+// The whole passage is tokenised after each change (a passage is short, and a comment or a block may
+// begin far above the visible part); decorations are only built for what is on screen.
+const markupColouring = ViewPlugin.fromClass(
+  class {
+    spans: Span[]
+    decorations: DecorationSet
+
+    constructor(view: EditorView) {
+      this.spans = highlightMarkup(view.state.doc.toString())
+      this.decorations = this.build(view)
+    }
+
+    update(u: ViewUpdate) {
+      if (u.docChanged) this.spans = highlightMarkup(u.state.doc.toString())
+      if (u.docChanged || u.viewportChanged) this.decorations = this.build(u.view)
+    }
+
+    build(view: EditorView): DecorationSet {
+      const builder = new RangeSetBuilder<Decoration>()
+      for (const { from, to } of view.visibleRanges) {
+        for (let k = firstSpanAfter(this.spans, from); k < this.spans.length && this.spans[k].from < to; k++) {
+          const s = this.spans[k]
+          builder.add(Math.max(from, s.from), Math.min(to, s.to), markFor(s.cls))
+        }
+      }
+      return builder.finish()
+    }
+  },
+  { decorations: (v) => v.decorations },
+)
+
+const editorTheme = EditorView.theme({
+  '&': { height: '100%', backgroundColor: 'transparent', color: 'var(--ne-text)' },
+  '&.cm-focused': { outline: 'none' },
+  '.cm-scroller': { fontFamily: 'var(--ne-font)', fontSize: 'var(--ne-size)', lineHeight: 'var(--ne-line-height)', overflow: 'auto' },
+  '.cm-content': { padding: '12px 0 40px', caretColor: 'var(--ne-caret)' },
+  '.cm-line': { padding: '0 var(--ne-side)' },
+  '.cm-activeLine': { backgroundColor: 'var(--ne-active-line)' },
+  '.cm-gutters': { backgroundColor: 'var(--ne-gutter-bg)', color: 'var(--text-faint)', border: 'none', borderRight: '1px solid var(--border)' },
+  '.cm-activeLineGutter': { backgroundColor: 'var(--ne-active-line)' },
+  '&.cm-focused .cm-selectionBackground, .cm-selectionBackground': { backgroundColor: 'var(--ne-selection)' },
+  '.cm-cursor': { borderLeftColor: 'var(--ne-caret)', borderLeftWidth: '2px' },
+  '.cm-tooltip': {
+    backgroundColor: 'var(--bg-overlay)',
+    color: 'var(--text)',
+    border: '1px solid var(--border-strong)',
+    borderRadius: '8px',
+    boxShadow: 'var(--shadow-md)',
+    overflow: 'hidden',
+  },
+  '.cm-tooltip.cm-tooltip-autocomplete > ul': { fontFamily: 'var(--font-mono)', fontSize: '12.5px', maxHeight: '16em', padding: '4px', minWidth: '0' },
+  '.cm-tooltip.cm-tooltip-autocomplete > ul > li': { padding: '3px 10px', borderRadius: '5px', lineHeight: '1.5' },
+  '.cm-tooltip.cm-tooltip-autocomplete > ul > li[aria-selected]': { backgroundColor: 'var(--accent)', color: 'var(--on-accent)' },
+  '.cm-completionDetail': { fontFamily: 'var(--font-ui)', fontStyle: 'normal', opacity: '0.7', marginLeft: '14px' },
+  '.cm-completionMatchedText': { textDecoration: 'none', fontWeight: '700' },
+})
+
+export interface MarkupEditorOptions {
+  parent: HTMLElement
+  doc: string
+  /** Called after every change the author makes, with the whole text. */
+  onChange: (text: string) => void
+  completionLists: () => CompletionLists
+  /** The shown description of a completion entry, by its detail key. */
+  completionDetail: (key: string) => string
+  /** The texts Ctrl+Enter and Shift+Enter insert, already decoded. */
+  enterStrings: () => { ctrl: string; shift: string }
+  showGutter: boolean
+  label: string
+}
+
+export interface MarkupEditor {
+  view: EditorView
+  /** Takes in text changed elsewhere; it is not reported as an edit and does not enter the undo history. */
+  setText(text: string): void
+  /** Applies a change as the author's own edit. */
+  apply(change: TextChange): void
+  selection(): { from: number; to: number }
+  text(): string
+  destroy(): void
+}
+
+export function createMarkupEditor(options: MarkupEditorOptions): MarkupEditor {
+  const gutter = new Compartment()
+
+  function insertAtSelection(text: string) {
+    return (view: EditorView) => {
+      view.dispatch(view.state.replaceSelection(text), { scrollIntoView: true, userEvent: 'input' })
+      return true
+    }
+  }
+
+  async function complete(context: CompletionContext): Promise<CompletionResult | null> {
+    const line = context.state.doc.lineAt(context.pos)
+    const before = line.text.slice(0, context.pos - line.from)
+    const answer = markupCompletions(before, options.completionLists(), context.explicit)
+    if (!answer) return null
+    return {
+      from: line.from + answer.from,
+      to: context.pos,
+      filter: false,
+      options: answer.options.map((o) => ({ label: o.label, detail: o.detail ? options.completionDetail(o.detail) : undefined, type: 'text' })),
+    }
+  }
+
+  const extensions: Extension[] = [
+    gutter.of(options.showGutter ? [lineNumbers(), highlightActiveLineGutter()] : []),
+    history(),
+    drawSelection(),
+    highlightActiveLine(),
+    EditorView.lineWrapping,
+    EditorView.contentAttributes.of({ spellcheck: 'true', 'aria-label': options.label }),
+    Prec.highest(
+      keymap.of([
+        { key: 'Shift-Enter', run: (view) => insertAtSelection(options.enterStrings().shift)(view) },
+        { key: 'Ctrl-Enter', run: (view) => insertAtSelection(options.enterStrings().ctrl)(view) },
+        { key: 'Mod-Enter', run: (view) => insertAtSelection(options.enterStrings().ctrl)(view) },
+      ]),
+    ),
+    autocompletion({ override: [complete], icons: false, activateOnTyping: true }),
+    // Shift+Ctrl/Cmd+Z redoes everywhere, as it does in the rest of the editor.
+    keymap.of([...completionKeymap, { key: 'Mod-Shift-z', run: redo, preventDefault: true }, ...historyKeymap, indentWithTab, ...defaultKeymap]),
+    markupColouring,
+    editorTheme,
+    EditorView.updateListener.of((u) => {
+      if (u.docChanged && !u.transactions.some((tr) => tr.annotation(External))) options.onChange(u.state.doc.toString())
+    }),
+  ]
+
+  const view = new EditorView({ parent: options.parent, state: EditorState.create({ doc: options.doc, extensions }) })
+
+  return {
+    view,
+    setText(text) {
+      const current = view.state.doc.toString()
+      if (current === text) return
+      // Only the differing middle is replaced, so the caret stays where it was when it can.
+      let start = 0
+      while (start < current.length && start < text.length && current[start] === text[start]) start++
+      let endOld = current.length
+      let endNew = text.length
+      while (endOld > start && endNew > start && current[endOld - 1] === text[endNew - 1]) {
+        endOld--
+        endNew--
+      }
+      view.dispatch({
+        changes: { from: start, to: endOld, insert: text.slice(start, endNew) },
+        annotations: [External.of(true), Transaction.addToHistory.of(false)],
+      })
+    },
+    apply(change) {
+      view.dispatch({
+        changes: { from: change.from, to: change.to, insert: change.insert },
+        selection: EditorSelection.single(change.anchor, change.head),
+        scrollIntoView: true,
+        userEvent: 'input',
+      })
+      view.focus()
+    },
+    selection() {
+      const main = view.state.selection.main
+      return { from: main.from, to: main.to }
+    },
+    text: () => view.state.doc.toString(),
+    destroy: () => view.destroy(),
+  }
+}
