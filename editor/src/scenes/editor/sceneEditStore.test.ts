@@ -31,7 +31,10 @@ function restartWith(backend: unknown) {
 }
 
 beforeEach(() => localStorage.clear())
-afterEach(() => vi.useRealTimers())
+afterEach(() => {
+  vi.useRealTimers()
+  vi.restoreAllMocks()
+})
 
 describe('opening, saving and the unreadable file', () => {
   test('a scene is read clean; saving writes the document and mirrors the sub-scene flag into the file index', async () => {
@@ -83,6 +86,25 @@ describe('opening, saving and the unreadable file', () => {
     await again.resume()
     expect(again.isDirty).toBe(true)
     expect(again.sceneRoot.children.map((c) => c.type)).toEqual(['button'])
+  })
+
+  test.each([
+    ['a root without a children list', { sceneRoot: { id: '__root__', type: 'container', props: {} } }],
+    ['a node deep in the tree without props', { sceneRoot: { id: '__root__', type: 'container', props: {}, children: [{ id: 'a', type: 'text', children: [] }] } }],
+    ['a path that is a string', { editingScenePath: SCENE_PATH }],
+    ['file fields without the reference image', { fileMeta: { version: 1, name: 'Title', description: '' } }],
+  ])('a stored state with %s is dropped whole, never resumed in part', async (_label, broken) => {
+    const { mem, store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    store.addNode('__root__', 'button')
+    const stored = JSON.parse(localStorage.getItem('sceneEdit')!)
+    localStorage.setItem('sceneEdit', JSON.stringify({ ...stored, ...broken }))
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const again = restartWith(mem.backend)
+    expect(warn).toHaveBeenCalled()
+    expect(again.editingScenePath).toBeNull()
+    expect(again.isDirty).toBe(false)
+    expect(again.sceneRoot.children).toEqual([])
   })
 })
 

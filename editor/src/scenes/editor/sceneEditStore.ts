@@ -11,6 +11,7 @@ import { DEFAULT_DISPLAY_HEIGHT, DEFAULT_DISPLAY_WIDTH, writeSceneDocument } fro
 import { fitInstanceToContent, fitSceneInstances, loadSceneFile, toProjectPath, wouldCreateCycle } from '../sceneFiles'
 import { addChild, duplicateNode, insertAt, moveNode, removeNode, replaceWithInstance, subSceneDocumentFor, type DropPosition } from './treeOps'
 import { appendHandler } from './handlerScript'
+import { fieldsPass, isNodeTree, isPath, isRecord } from '../storedShapes'
 
 // The scene editing state ("sceneEdit"): the scene being edited as an in-memory copy, its selection,
 // the views of the middle area, and the operations the tree panel, canvas and inspector share. The
@@ -71,6 +72,27 @@ function emptyFileMeta(): SceneFileFields {
 
 export function samePath(a: readonly string[] | null | undefined, b: readonly string[] | null | undefined): boolean {
   return !!a && !!b && a.length === b.length && a.every((p, i) => p === b[i])
+}
+
+/**
+ * Whether a stored entry has the shape this store writes. A half-valid entry is not trusted in part:
+ * resuming a path with a broken tree would show an empty scene that saving writes over the file.
+ */
+export function isWellFormedSceneEntry(saved: Record<string, unknown>): boolean {
+  const nullOr = (check: (v: unknown) => boolean) => (v: unknown) => v === null || check(v)
+  const isBool = (v: unknown) => typeof v === 'boolean'
+  const isText = (v: unknown) => typeof v === 'string'
+  return fieldsPass(saved, {
+    editingScenePath: nullOr(isPath),
+    isDirty: isBool,
+    selectedId: isText,
+    showScript: isBool,
+    showScriptGraph: isBool,
+    sharedScriptDraft: nullOr(isText),
+    sceneRoot: isNodeTree,
+    fileMeta: (v) => isRecord(v) && typeof v.version === 'number' && isText(v.name) && isText(v.description) && isRecord(v.refImage),
+    sceneProjectId: nullOr(isText),
+  })
 }
 
 export const useSceneEditStore = defineStore('sceneEdit', () => {
@@ -521,7 +543,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
 
 export type SceneEditStore = ReturnType<typeof useSceneEditStore>
 
-/** Mirrors the scene editing state in local storage (key "sceneEdit"). */
+/** Mirrors the scene editing state in local storage (key "sceneEdit"); a corrupt entry reads as defaults. */
 export function persistSceneEditStore(store: SceneEditStore = useSceneEditStore()): void {
-  store.silently(() => persistStore(store, 'sceneEdit', [...PERSISTED_SCENE_FIELDS]))
+  store.silently(() => persistStore(store, 'sceneEdit', [...PERSISTED_SCENE_FIELDS], isWellFormedSceneEntry))
 }
