@@ -68,7 +68,7 @@ describe('length units', () => {
 })
 
 describe('origin change', () => {
-  test('the spec-style formula for a rotated node, and the node stays put on screen', () => {
+  test('the closed-form origin shift for a rotated node, and the node stays put on screen', () => {
     const box = { x: 100, y: 50, w: 200, h: 100 }
     const from = { x: 50, y: 50 }
     const to = { x: 0, y: 100 }
