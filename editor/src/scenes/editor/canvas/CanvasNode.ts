@@ -3,6 +3,7 @@ import { ParticleEngine } from '@runtime/particleEngine.js'
 import type { SceneNode } from '../../sceneTypes'
 import { childrenOf } from '../../sceneTree'
 import { isNineSlice, isTiled, transformParts } from '../../compiler/nodeCss'
+import { elementTag } from '../../compiler/renderNode'
 import { cssNumber, cssUnit } from '../../compiler/cssText'
 import { playingClassName } from '../../animation/animatorLayers'
 import { nodeBoxClass, stateClassName } from '../previewStyles'
@@ -14,29 +15,6 @@ import { CANVAS_CONTEXT } from './canvasContext'
 // that dragging is immediate; everything else comes from the canvas's style sheet.
 
 const fileName = (path: unknown) => (typeof path === 'string' ? (path.split('/').pop() ?? path) : '')
-
-function tagOf(node: SceneNode): string {
-  const p = node.props
-  switch (node.type) {
-    case 'image':
-      return isNineSlice(node) || isTiled(node) || childrenOf(node).length ? 'div' : 'img'
-    case 'button':
-      return 'button'
-    case 'video':
-      return 'video'
-    case 'slider':
-      return 'input'
-    case 'checkbox':
-      return 'label'
-    case 'textinput':
-      return p.multiline ? 'textarea' : 'input'
-    case 'particles':
-    case 'scene3d':
-      return 'canvas'
-    default:
-      return 'div'
-  }
-}
 
 function boxStyle(node: SceneNode, laidOut: boolean): Record<string, string> {
   const s: Record<string, string> = {}
@@ -55,7 +33,7 @@ function boxStyle(node: SceneNode, laidOut: boolean): Record<string, string> {
   const z = cssNumber(node.zIndex, 0)
   if (z !== 0) s.zIndex = String(z)
   const parts = transformParts(node)
-  if (node.type === 'image' && tagOf(node) === 'img') {
+  if (node.type === 'image' && elementTag(node) === 'img') {
     if (node.props.flipH) parts.push('scaleX(-1)')
     if (node.props.flipV) parts.push('scaleY(-1)')
   }
@@ -215,7 +193,7 @@ export const CanvasNode = defineComponent({
     return () => {
       const node = props.node
       const p = node.props
-      const tag = tagOf(node)
+      const tag = elementTag(node)
       const state = props.readonly ? '' : ctx.previewState(node.id)
       const classes: unknown[] = ['se-node', nodeBoxClass(node.id), `se-type-${node.type}`]
       if (state) classes.push(stateClassName(node.id, state))
