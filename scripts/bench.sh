@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Runs every benchmark under scripts/bench/: shell scripts with bash, .mjs and .ts files with node
 # (TypeScript imports allowed). Each prints its own figures and the ratio to a baseline measured in
-# the same run; nothing here asserts a time. A node script that a shell script in the folder runs
-# (under xvfb-run, say) is left to that shell script. Arguments, if any, pick the benchmarks whose
-# path contains one of them: `scripts/bench.sh play` runs only the Play benchmarks.
+# the same run; nothing here asserts a time. Arguments, if any, pick the benchmarks whose path
+# contains one of them: `scripts/bench.sh play` runs only the Play benchmarks.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=()
 shopt -s nullglob
-wrappers=(scripts/bench/*.sh)
 picked() {
   [ $# -eq 1 ] && return 0
   local bench=$1 word
@@ -18,8 +16,9 @@ picked() {
 }
 for bench in scripts/bench/*.sh scripts/bench/*.mjs scripts/bench/*.ts; do
   picked "$bench" "$@" || continue
+  # A script that one of the shell scripts runs (under Xvfb, say) is not run a second time on its own.
   case "$bench" in
-    *.mjs | *.ts) [ ${#wrappers[@]} -gt 0 ] && grep -qF "$bench" "${wrappers[@]}" && continue ;;
+    *.mjs | *.ts) grep -qF "$(basename "$bench")" scripts/bench/*.sh && continue ;;
   esac
   echo "=== $bench"
   case "$bench" in

@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  nlohmann-json3-dev libcpp-httplib-dev zlib1g-dev libssl-dev
+  nlohmann-json3-dev libcpp-httplib-dev libboost-dev zlib1g-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   gstreamer1.0-libav gstreamer1.0-plugins-good
   chromium fonts-dejavu-core
-  zip unzip curl ca-certificates time
+  zip unzip curl ca-certificates time wrk
 )
 
 missing=()

@@ -12,65 +12,13 @@ const repoRoot = fileURLToPath(new URL('..', import.meta.url))
 const outDir = path.join(repoRoot, 'static', 'templates')
 const FIXED_DATE = new Date(Date.UTC(2026, 0, 1, 0, 0, 0))
 
-const CONTENT_WARNINGS = [
-  'contentWarnings.matureThemes',
-  'contentWarnings.sexual.sexualThemes',
-  'contentWarnings.sexual.nudity',
-  'contentWarnings.sexual.explicitSexualContent',
-  'contentWarnings.drugs.alcoholUse',
-  'contentWarnings.drugs.drugUse',
-  'contentWarnings.violence.strongLanguage',
-  'contentWarnings.violence.graphicViolence',
-  'contentWarnings.violence.physicalAbuse',
-  'contentWarnings.violence.sexualAssaultReferences',
-  'contentWarnings.violence.stalking',
-  'contentWarnings.horror.generalHorror',
-  'contentWarnings.horror.psychologicalHorror',
-  'contentWarnings.horror.bodyHorror',
-  'contentWarnings.horror.disturbingImagery',
-  'contentWarnings.horror.bloodAndGore',
-  'contentWarnings.superNatural.supernaturalReferences',
-  'contentWarnings.mentalHealth.selfHarmReferences',
-  'contentWarnings.mentalHealth.suicideReferences',
-]
-
-// Every project setting at its default. No `created`: a new project takes its own creation time.
+// Every project setting at its default, shared with the other templates' generator. No `created`: a new
+// project takes its own creation time.
+const PROJECT_SETTING_DEFAULTS = JSON.parse(
+  fs.readFileSync(path.join(repoRoot, 'project-templates', 'source', 'projectSettingsDefaults.json'), 'utf8'),
+)
 function blankProjectJson(name) {
-  return {
-    name,
-    id: '',
-    'project.icon': '',
-    'project.author': '',
-    'project.version': '1.0.0',
-    'project.zarvokVersion': '0.8.5',
-    'project.description': '',
-    'project.website': '',
-    'project.contactEmail': '',
-    'project.credits': '',
-    'project.tags': '',
-    'project.generativeAIUsed': false,
-    ...Object.fromEntries(CONTENT_WARNINGS.map((key) => [key, false])),
-    'story.textSpeed': 30,
-    'story.autoLinkType': 'link',
-    'nodeEditor.ctrlEnterString': '\n[AwaitClick()]\n',
-    'nodeEditor.shiftEnterString': '\n[AwaitClickClear()]\n',
-    'display.width': 1280,
-    'display.height': 720,
-    'display.backgroundColor': '#000000',
-    'build.startScene': '',
-    'build.splashScreens': [],
-    'build.buildType': 'prod',
-    'build.minify': true,
-    'build.compressImages': true,
-    'build.imageQuality': 85,
-    'build.autoIncreasedVersion': true,
-    'build.previousBuildNumber': [0, 0, 0],
-    'build.buildSuffix': '',
-    'modules.narrative': true,
-    'modules.3d': false,
-    'modules.visualScripting': false,
-    'modules.spine': false,
-  }
+  return { name, ...PROJECT_SETTING_DEFAULTS }
 }
 
 const DEFAULT_STYLES = [

@@ -7,11 +7,13 @@ import { i18n } from './frame/catalogue'
 import { startEditor } from './frame/startup'
 import { registerBuildWindow } from './build/registerBuildWindow'
 import { registerNarrativeWindows } from './narrative/narrativeWindows'
+import { registerSceneWindows } from './scenes/sceneWindows'
 import { registerFileManager } from './project/fileManager/registerFileManager'
 import { registerProjectSettingsWindow } from './build/projectSettings/projectSettingsWindow'
 import { registerViewerWindows } from './frame/viewers/registerViewerWindows'
 
 registerNarrativeWindows()
+registerSceneWindows()
 registerFileManager()
 registerProjectSettingsWindow()
 registerViewerWindows()

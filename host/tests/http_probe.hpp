@@ -45,19 +45,21 @@ inline bool accepts(std::uint16_t port) {
   return true;
 }
 
-inline std::optional<HttpReply> request(std::uint16_t port, const std::string& target, const std::string& method = "GET",
-                                        const std::string& extraHeaders = "") {
+// Sends `text` as it is and returns every byte the server sends back until it closes.
+inline std::optional<std::string> rawExchange(std::uint16_t port, const std::string& text) {
   const int fd = connectLoopback(port);
   if (fd < 0) return std::nullopt;
-  const std::string text = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                           extraHeaders + "\r\n";
   ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
   std::string raw;
   char buffer[8192];
   ssize_t got;
   while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) raw.append(buffer, static_cast<size_t>(got));
   ::close(fd);
+  return raw;
+}
 
+// The first response in `raw`; its body is everything after the head.
+inline std::optional<HttpReply> parseReply(const std::string& raw) {
   const auto headEnd = raw.find("\r\n\r\n");
   if (headEnd == std::string::npos || raw.compare(0, 9, "HTTP/1.1 ") != 0) return std::nullopt;
   HttpReply reply;
@@ -74,6 +76,14 @@ inline std::optional<HttpReply> request(std::uint16_t port, const std::string& t
   }
   reply.body = raw.substr(headEnd + 4);
   return reply;
+}
+
+inline std::optional<HttpReply> request(std::uint16_t port, const std::string& target, const std::string& method = "GET",
+                                        const std::string& extraHeaders = "") {
+  const auto raw = rawExchange(port, method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                      extraHeaders + "\r\n");
+  if (!raw) return std::nullopt;
+  return parseReply(*raw);
 }
 
 }  // namespace zarvok::testing

@@ -133,20 +133,4 @@ StaticResponse planStaticResponse(const fs::path& root, std::string_view method,
   return response;
 }
 
-std::string_view statusText(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 431: return "Request Header Fields Too Large";
-    case 503: return "Service Unavailable";
-    default: return "Unknown";
-  }
-}
-
 }  // namespace zarvok

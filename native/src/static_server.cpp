@@ -3,153 +3,101 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/sendfile.h>
 #endif
 
+#include <utility>  // before Beast: g++ 12 in C++20 mode needs it
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "zarvok/native/static_files.hpp"
 
 namespace zarvok {
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using std::chrono::milliseconds;
+
 namespace {
 
-constexpr std::size_t kMaxHeadBytes = 32 * 1024;
+constexpr std::uint32_t kMaxHeadBytes = 32 * 1024;
 constexpr std::uint64_t kMaxDiscardedBody = 1024 * 1024;
+constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr std::size_t kFileChunk = 64 * 1024;
+constexpr milliseconds kLingerAfterRefusal{1000};
 
 std::string systemError(int code) { return std::strerror(code); }
 
-bool setBlocking(int fd, bool blocking) {
+bool setNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL, 0);
-  if (flags < 0) return false;
-  return ::fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
+
+// sendfile has no MSG_NOSIGNAL: writing to a peer that hung up raises SIGPIPE, whose default action
+// ends the whole process. Blocked in the server's own threads, it stays pending there and harmless,
+// and the write fails with EPIPE like any other.
+void blockBrokenPipeSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// Enough threads that one slow disk read does not hold up every other connection.
+unsigned loopThreads() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
+
+// The answer a failed read deserves: a status when the request itself was at fault, nothing when
+// the peer left or went quiet (then the connection just closes).
+std::optional<http::status> answerToBadRequest(const beast::error_code& ec) {
+  if (ec == http::error::header_limit) return http::status::request_header_fields_too_large;
+  if (ec == http::error::body_limit) return http::status::payload_too_large;
+  const bool parseError = ec.category() == beast::error_code(http::error::bad_target).category();
+  if (parseError && ec != http::error::end_of_stream && ec != http::error::partial_message) {
+    return http::status::bad_request;
   }
-  return true;
+  return std::nullopt;
 }
 
-bool containsTokenIgnoreCase(std::string_view list, std::string_view token) {
-  while (!list.empty()) {
-    const auto comma = list.find(',');
-    auto item = list.substr(0, comma);
-    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    if (equalsIgnoreCase(item, token)) return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
+// Accept failures that concern one would-be connection only.
+bool passingAcceptError(const beast::error_code& ec) {
+  using boost::system::errc::errc_t;
+  for (auto e : {errc_t::connection_aborted, errc_t::protocol_error, errc_t::interrupted,
+                 errc_t::operation_would_block, errc_t::resource_unavailable_try_again}) {
+    if (ec == e) return true;
   }
   return false;
 }
 
-struct RequestHead {
-  std::string method;
-  std::string target;
-  int minorVersion = 1;
-  std::vector<std::pair<std::string, std::string>> headers;
-
-  std::string_view header(std::string_view name) const {
-    for (const auto& [key, value] : headers) {
-      if (equalsIgnoreCase(key, name)) return value;
-    }
-    return {};
+// Accept failures that pass once open connections finish.
+bool exhaustionAcceptError(const beast::error_code& ec) {
+  using boost::system::errc::errc_t;
+  for (auto e : {errc_t::too_many_files_open, errc_t::too_many_files_open_in_system, errc_t::no_buffer_space,
+                 errc_t::not_enough_memory}) {
+    if (ec == e) return true;
   }
-  bool hasHeader(std::string_view name) const {
-    for (const auto& entry : headers) {
-      if (equalsIgnoreCase(entry.first, name)) return true;
-    }
-    return false;
-  }
-};
-
-bool parseHead(std::string_view text, RequestHead& head) {
-  const auto lineEnd = text.find("\r\n");
-  const auto requestLine = text.substr(0, lineEnd);
-  const auto sp1 = requestLine.find(' ');
-  const auto sp2 = requestLine.rfind(' ');
-  if (sp1 == std::string_view::npos || sp2 == sp1) return false;
-  head.method = requestLine.substr(0, sp1);
-  head.target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-  const auto version = requestLine.substr(sp2 + 1);
-  if (version == "HTTP/1.1") head.minorVersion = 1;
-  else if (version == "HTTP/1.0") head.minorVersion = 0;
-  else return false;
-  if (head.method.empty() || head.target.empty()) return false;
-
-  auto rest = lineEnd == std::string_view::npos ? std::string_view{} : text.substr(lineEnd + 2);
-  while (!rest.empty()) {
-    const auto end = rest.find("\r\n");
-    const auto line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
-    if (line.empty()) continue;
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return false;
-    auto value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    head.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-  }
-  return true;
-}
-
-bool sendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const auto sent = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
-bool sendFileSpan(int socket, int file, std::uint64_t offset, std::uint64_t length) {
-#ifdef __linux__
-  auto position = static_cast<off_t>(offset);
-  while (length > 0) {
-    const auto sent = ::sendfile(socket, file, &position, length);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (sent == 0) return false;  // the file shrank under us
-    length -= static_cast<std::uint64_t>(sent);
-  }
-  return true;
-#else
-  std::vector<char> buffer(64 * 1024);
-  while (length > 0) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-    const auto got = ::pread(file, buffer.data(), want, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    if (!sendAll(socket, buffer.data(), static_cast<std::size_t>(got))) return false;
-    offset += static_cast<std::uint64_t>(got);
-    length -= static_cast<std::uint64_t>(got);
-  }
-  return true;
-#endif
-}
-
-void sendSimple(int fd, int status) {
-  std::string text = "HTTP/1.1 " + std::to_string(status) + " " + std::string(statusText(status)) +
-                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-  sendAll(fd, text.data(), text.size());
+  return false;
 }
 
 }  // namespace
@@ -172,7 +120,7 @@ ListenerOutcome openLoopbackListener() {
     ::close(fd);
     return outcome;
   }
-  if (!setBlocking(fd, false)) {
+  if (!setNonBlocking(fd)) {
     outcome.error = "set_nonblocking failed: " + systemError(errno);
     ::close(fd);
     return outcome;
@@ -188,6 +136,204 @@ ListenerOutcome openLoopbackListener() {
   return outcome;
 }
 
+// The server's event loops: one single-threaded context per thread, each connection kept on one of
+// them, so a connection's work never hops between threads. The first loop also accepts.
+struct StaticServer::Loop {
+  explicit Loop(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+      contexts.push_back(std::make_unique<net::io_context>(1));
+      // A loop without connections yet must keep waiting for some, not return at once.
+      idle.push_back(net::make_work_guard(*contexts.back()));
+    }
+    acceptor.emplace(*contexts.front());
+    retry.emplace(*contexts.front());
+  }
+  // The threads must have been joined. The listener closes first; then each context drops its
+  // pending operations, which ends every session and so closes its connection.
+  ~Loop() {
+    idle.clear();
+    retry.reset();
+    acceptor.reset();
+    contexts.clear();
+  }
+  net::io_context& nextContext() { return *contexts[next++ % contexts.size()]; }
+  void stopAll() {
+    for (auto& context : contexts) context->stop();
+  }
+
+  std::vector<std::unique_ptr<net::io_context>> contexts;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> idle;
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<net::steady_timer> retry;
+  std::vector<std::thread> threads;
+  std::size_t next = 0;  // touched by the accepting loop only
+};
+
+// One connection: reads requests one after another and answers each from planStaticResponse.
+class StaticServer::Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(StaticServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+    ++server_.connections_;
+    // sendfile below must never block a loop thread.
+    beast::error_code ignored;
+    stream_.socket().native_non_blocking(true, ignored);
+  }
+  ~Session() { --server_.connections_; }
+
+  void serve() {
+    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->awaitRequest(); });
+  }
+
+  void turnAway() {
+    net::dispatch(stream_.get_executor(),
+                  [self = shared_from_this()] { self->answerAndClose(http::status::service_unavailable); });
+  }
+
+ private:
+  // An idle keep-alive connection may wait keepAliveMs for a request to begin; once it has begun,
+  // the whole request must arrive within headerTimeoutMs.
+  void awaitRequest() {
+    if (buffer_.size() > 0) return readRequest();
+    stream_.expires_after(milliseconds(server_.options_.keepAliveMs));
+    stream_.async_read_some(buffer_.prepare(kReadChunk),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t got) {
+                              if (ec) return self->close();
+                              self->buffer_.commit(got);
+                              self->readRequest();
+                            });
+  }
+
+  void readRequest() {
+    parser_.emplace();
+    parser_->header_limit(kMaxHeadBytes);
+    parser_->body_limit(kMaxDiscardedBody);
+    stream_.expires_after(milliseconds(server_.options_.headerTimeoutMs));
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRequest(ec); });
+  }
+
+  void onRequest(const beast::error_code& ec) {
+    if (ec) {
+      if (const auto status = answerToBadRequest(ec)) return answerAndClose(*status);
+      return close();
+    }
+    const auto& request = parser_->get();
+    if (request.version() != 10 && request.version() != 11) return answerAndClose(http::status::bad_request);
+
+    auto planned = planStaticResponse(server_.root_, view(request.method_string()), view(request.target()),
+                                      view(request[http::field::range]));
+    const bool keepAlive = request.keep_alive() && planned.status != 405;
+    auto& response = response_.emplace(static_cast<http::status>(planned.status), 11);
+    for (const auto& [name, value] : planned.headers) response.set(name, value);
+    // Beast writes the head only; the body goes straight from the file (a HEAD answer states the
+    // length GET would send).
+    response.content_length(planned.length);
+    if (planned.sendBody && planned.file) {
+      file_ = std::move(planned.file);
+      fileOffset_ = planned.offset;
+      fileRemain_ = planned.length;
+    }
+    send(keepAlive);
+  }
+
+  void answerAndClose(http::status status) {
+    auto& response = response_.emplace(status, 11);
+    response.content_length(0);
+    lingerOnClose_ = true;
+    send(false);
+  }
+
+  void send(bool keepAlive) {
+    response_->set(http::field::connection, keepAlive ? "keep-alive" : "close");
+    // A media element may stop reading for a while; stop() still ends the connection at once.
+    stream_.expires_never();
+    http::async_write(stream_, *response_,
+                      [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                        self->response_.reset();
+                        if (ec) return self->close();
+                        self->sendFile(keepAlive);
+                      });
+  }
+
+  // The file's span, copied by the kernel where it can; the socket is waited on whenever its send
+  // buffer is full, so one slow reader never holds a thread.
+  void sendFile(bool keepAlive) {
+    auto& socket = stream_.socket();
+#ifdef __linux__
+    while (fileRemain_ > 0) {
+      auto offset = static_cast<off_t>(fileOffset_);
+      const auto sent = ::sendfile(socket.native_handle(), file_.get(), &offset, fileRemain_);
+      if (sent > 0) {
+        fileOffset_ += static_cast<std::uint64_t>(sent);
+        fileRemain_ -= static_cast<std::uint64_t>(sent);
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return socket.async_wait(tcp::socket::wait_write,
+                                 [self = shared_from_this(), keepAlive](beast::error_code waitError) {
+                                   if (waitError) return self->close();
+                                   self->sendFile(keepAlive);
+                                 });
+      } else {
+        return close();  // an error, or the file shrank while it was being sent
+      }
+    }
+#else
+    if (fileRemain_ > 0) {
+      chunk_.resize(kFileChunk);
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(fileRemain_, chunk_.size()));
+      ssize_t got;
+      do {
+        got = ::pread(file_.get(), chunk_.data(), want, static_cast<off_t>(fileOffset_));
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) return close();
+      fileOffset_ += static_cast<std::uint64_t>(got);
+      fileRemain_ -= static_cast<std::uint64_t>(got);
+      return net::async_write(socket, net::buffer(chunk_.data(), static_cast<std::size_t>(got)),
+                              [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                                if (ec) return self->close();
+                                self->sendFile(keepAlive);
+                              });
+    }
+#endif
+    file_ = FileHandle();
+    if (!keepAlive) return close();
+    awaitRequest();
+  }
+
+  void close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    if (lingerOnClose_) {
+      lingerOnClose_ = false;
+      stream_.expires_after(kLingerAfterRefusal);
+      drain();
+    }
+  }
+
+  // A refused peer may still be sending. Reading on for a moment keeps its unread bytes from
+  // turning the close into a reset, which could make it lose the answer it was given.
+  void drain() {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (!ec) self->drain();
+    });
+  }
+
+  StaticServer& server_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::empty_body>> response_;
+  FileHandle file_;
+  std::uint64_t fileOffset_ = 0;
+  std::uint64_t fileRemain_ = 0;
+  bool lingerOnClose_ = false;
+#ifndef __linux__
+  std::vector<char> chunk_;
+#endif
+};
+
 StaticServer::StaticServer(LoopbackListener listener, std::filesystem::path root, Options options)
     : listenFd_(listener.fd), port_(listener.port), root_(std::move(root)), options_(std::move(options)) {}
 
@@ -196,7 +342,7 @@ std::unique_ptr<StaticServer> StaticServer::start(LoopbackListener listener, std
   std::unique_ptr<StaticServer> server(new StaticServer(listener, std::move(root), std::move(options)));
   if (!server->adopt()) {
     server->log("failed to adopt " + server->options_.name + " listener");
-    ::close(server->listenFd_);
+    if (server->listenFd_ >= 0) ::close(server->listenFd_);
     server->listenFd_ = -1;
   }
   return server;
@@ -204,20 +350,64 @@ std::unique_ptr<StaticServer> StaticServer::start(LoopbackListener listener, std
 
 bool StaticServer::adopt() {
   if (listenFd_ < 0) return false;
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return false;
-  ::fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-  ::fcntl(pipeFds[1], F_SETFD, FD_CLOEXEC);
-  wakeRead_ = pipeFds[0];
-  wakeWrite_ = pipeFds[1];
   try {
+    loop_ = std::make_unique<Loop>(loopThreads());
+    beast::error_code ec;
+    loop_->acceptor->assign(tcp::v4(), listenFd_, ec);
+    if (ec) {
+      loop_.reset();
+      return false;
+    }
+    listenFd_ = -1;  // the acceptor owns it now
     running_ = true;
-    acceptThread_ = std::thread([this] { acceptLoop(); });
-  } catch (const std::system_error&) {
+    accept();
+    for (auto& context : loop_->contexts) {
+      loop_->threads.emplace_back([this, &context = *context] {
+        blockBrokenPipeSignal();
+        try {
+          context.run();
+        } catch (const std::exception&) {
+          log(options_.name + " server crashed");
+          running_ = false;
+          loop_->stopAll();
+        }
+      });
+    }
+  } catch (const std::exception&) {
+    if (loop_) {
+      loop_->stopAll();
+      for (auto& thread : loop_->threads) thread.join();
+      loop_.reset();
+    }
     running_ = false;
     return false;
   }
   return true;
+}
+
+void StaticServer::accept() {
+  loop_->acceptor->async_accept(loop_->nextContext(), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted) return;
+    if (ec) {
+      if (passingAcceptError(ec)) return accept();
+      if (exhaustionAcceptError(ec)) {
+        loop_->retry->expires_after(milliseconds(20));
+        loop_->retry->async_wait([this](beast::error_code waitError) {
+          if (!waitError) accept();
+        });
+        return;
+      }
+      log(options_.name + " server crashed");
+      running_ = false;
+      return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto session = std::make_shared<Session>(*this, std::move(socket));
+    if (connections_ > options_.maxConnections) session->turnAway();
+    else session->serve();
+    accept();
+  });
 }
 
 StaticServer::~StaticServer() { stop(); }
@@ -228,182 +418,15 @@ void StaticServer::log(std::string_view message) const {
 
 void StaticServer::stop() {
   std::call_once(stopOnce_, [this] {
-    if (wakeWrite_ >= 0) {
-      const char byte = 1;
-      [[maybe_unused]] auto written = ::write(wakeWrite_, &byte, 1);
+    if (loop_) {
+      loop_->stopAll();
+      for (auto& thread : loop_->threads) thread.join();
+      loop_.reset();
     }
-    if (acceptThread_.joinable()) acceptThread_.join();
-    {
-      std::lock_guard lock(mutex_);
-      for (auto& connection : connections_) {
-        if (connection.fd >= 0) ::shutdown(connection.fd, SHUT_RDWR);
-      }
-    }
-    for (auto& connection : connections_) {
-      if (connection.thread.joinable()) connection.thread.join();
-    }
-    connections_.clear();
     if (listenFd_ >= 0) ::close(listenFd_);
-    if (wakeRead_ >= 0) ::close(wakeRead_);
-    if (wakeWrite_ >= 0) ::close(wakeWrite_);
-    listenFd_ = wakeRead_ = wakeWrite_ = -1;
+    listenFd_ = -1;
     running_ = false;
   });
-}
-
-void StaticServer::reapFinished() {
-  std::list<Connection> finished;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = connections_.begin(); it != connections_.end();) {
-      auto next = std::next(it);
-      if (it->done) finished.splice(finished.end(), connections_, it);
-      it = next;
-    }
-  }
-  for (auto& connection : finished) connection.thread.join();
-}
-
-void StaticServer::acceptLoop() {
-  pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-  while (true) {
-    const int ready = ::poll(fds, 2, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      log(options_.name + " server crashed");
-      break;
-    }
-    if (fds[1].revents != 0) break;
-    if (fds[0].revents & (POLLERR | POLLNVAL)) {
-      log(options_.name + " server crashed");
-      break;
-    }
-    if (!(fds[0].revents & POLLIN)) continue;
-    const int client = ::accept(listenFd_, nullptr, nullptr);
-    if (client < 0) {
-      const int error = errno;
-      if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED || error == EPROTO) {
-        continue;
-      }
-      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
-        ::poll(&fds[1], 1, 20);  // let connections finish before trying again
-        continue;
-      }
-      log(options_.name + " server crashed");
-      break;
-    }
-    ::fcntl(client, F_SETFD, FD_CLOEXEC);
-    setBlocking(client, true);
-    const int one = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-
-    reapFinished();
-    std::lock_guard lock(mutex_);
-    if (connections_.size() >= options_.maxConnections) {
-      sendSimple(client, 503);
-      ::close(client);
-      continue;
-    }
-    auto& connection = connections_.emplace_back();
-    connection.fd = client;
-    try {
-      connection.thread = std::thread([this, &connection] { serve(connection); });
-    } catch (const std::system_error&) {
-      ::close(client);
-      connections_.pop_back();
-    }
-  }
-  running_ = false;
-}
-
-void StaticServer::serve(Connection& connection) {
-  const int fd = connection.fd;
-  std::string buffer;
-  char chunk[16 * 1024];
-
-  // Reads more bytes into `buffer`; false when the peer left, the wait ran out or the server stops.
-  auto readMore = [&](int timeoutMs) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    while (true) {
-      const int ready = ::poll(fds, 2, timeoutMs);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0 || fds[1].revents != 0) return false;
-      const auto got = ::recv(fd, chunk, sizeof chunk, 0);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      buffer.append(chunk, static_cast<std::size_t>(got));
-      return true;
-    }
-  };
-
-  while (true) {
-    std::size_t headEnd;
-    bool complete = true;
-    while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-      if (buffer.size() > kMaxHeadBytes) {
-        sendSimple(fd, 431);
-        complete = false;
-        break;
-      }
-      if (!readMore(buffer.empty() ? options_.keepAliveMs : options_.headerTimeoutMs)) {
-        complete = false;
-        break;
-      }
-    }
-    if (!complete) break;
-
-    RequestHead head;
-    if (!parseHead(std::string_view(buffer).substr(0, headEnd), head) || head.hasHeader("Transfer-Encoding")) {
-      sendSimple(fd, 400);
-      break;
-    }
-    std::uint64_t bodyLength = 0;
-    if (const auto text = head.header("Content-Length"); !text.empty()) {
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), bodyLength);
-      if (ec != std::errc{} || end != text.data() + text.size()) {
-        sendSimple(fd, 400);
-        break;
-      }
-      if (bodyLength > kMaxDiscardedBody) {
-        sendSimple(fd, 413);
-        break;
-      }
-    }
-    const auto consumed = headEnd + 4 + bodyLength;
-    while (buffer.size() < consumed) {
-      if (!readMore(options_.headerTimeoutMs)) {
-        complete = false;
-        break;
-      }
-    }
-    if (!complete) break;
-
-    const auto connectionHeader = head.header("Connection");
-    bool keepAlive = head.minorVersion == 1 ? !containsTokenIgnoreCase(connectionHeader, "close")
-                                            : containsTokenIgnoreCase(connectionHeader, "keep-alive");
-    auto response = planStaticResponse(root_, head.method, head.target, head.header("Range"));
-    if (response.status == 405) keepAlive = false;
-
-    std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                       std::string(statusText(response.status)) + "\r\n";
-    for (const auto& [name, value] : response.headers) text += name + ": " + value + "\r\n";
-    text += "Content-Length: " + std::to_string(response.length) + "\r\n";
-    text += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (!sendAll(fd, text.data(), text.size())) break;
-    if (response.sendBody && response.file && response.length > 0 &&
-        !sendFileSpan(fd, response.file.get(), response.offset, response.length)) {
-      break;
-    }
-    if (!keepAlive) break;
-    buffer.erase(0, consumed);
-  }
-
-  {
-    std::lock_guard lock(mutex_);
-    ::close(connection.fd);
-    connection.fd = -1;
-  }
-  connection.done = true;
 }
 
 }  // namespace zarvok

@@ -5,79 +5,18 @@ import { fileBaseName } from '../../editor/src/project/fileMetas'
 import { styleFromForm, styleToForm, type StyleRecord } from '../../editor/src/narrative/styles/styleRecord'
 import { characterFromJson, characterToText } from '../../editor/src/narrative/characters/characterDocument'
 import { stableUuid } from './stableIds'
+import projectSettingDefaults from './projectSettingsDefaults.json'
 
 // The files of one template project, by project-relative path, and how they are written to disk.
 
 export type ProjectFiles = Map<string, string | Uint8Array>
-
-const CONTENT_WARNINGS = [
-  'contentWarnings.matureThemes',
-  'contentWarnings.sexual.sexualThemes',
-  'contentWarnings.sexual.nudity',
-  'contentWarnings.sexual.explicitSexualContent',
-  'contentWarnings.drugs.alcoholUse',
-  'contentWarnings.drugs.drugUse',
-  'contentWarnings.violence.strongLanguage',
-  'contentWarnings.violence.graphicViolence',
-  'contentWarnings.violence.physicalAbuse',
-  'contentWarnings.violence.sexualAssaultReferences',
-  'contentWarnings.violence.stalking',
-  'contentWarnings.horror.generalHorror',
-  'contentWarnings.horror.psychologicalHorror',
-  'contentWarnings.horror.bodyHorror',
-  'contentWarnings.horror.disturbingImagery',
-  'contentWarnings.horror.bloodAndGore',
-  'contentWarnings.superNatural.supernaturalReferences',
-  'contentWarnings.mentalHealth.selfHarmReferences',
-  'contentWarnings.mentalHealth.suicideReferences',
-]
-
-export interface SplashEntry {
-  builtin?: string
-  path?: string
-  autoAdvanceSeconds?: number
-}
 
 /**
  * project.json with every setting the settings window shows, at its default unless given. `id` is
  * empty and there is no `created`: a project made from the template gets its own.
  */
 export function projectSettings(name: string, overrides: Record<string, unknown>): Record<string, unknown> {
-  const settings: Record<string, unknown> = {
-    name,
-    id: '',
-    'project.icon': '',
-    'project.author': '',
-    'project.version': '1.0.0',
-    'project.zarvokVersion': '0.8.5',
-    'project.description': '',
-    'project.website': '',
-    'project.contactEmail': '',
-    'project.credits': '',
-    'project.tags': '',
-    'project.generativeAIUsed': false,
-    ...Object.fromEntries(CONTENT_WARNINGS.map((key) => [key, false])),
-    'story.textSpeed': 30,
-    'story.autoLinkType': 'link',
-    'nodeEditor.ctrlEnterString': '\n[AwaitClick()]\n',
-    'nodeEditor.shiftEnterString': '\n[AwaitClickClear()]\n',
-    'display.width': 1280,
-    'display.height': 720,
-    'display.backgroundColor': '#000000',
-    'build.startScene': '',
-    'build.splashScreens': [] as SplashEntry[],
-    'build.buildType': 'prod',
-    'build.minify': true,
-    'build.compressImages': true,
-    'build.imageQuality': 85,
-    'build.autoIncreasedVersion': true,
-    'build.previousBuildNumber': [0, 0, 0],
-    'build.buildSuffix': '',
-    'modules.narrative': true,
-    'modules.3d': false,
-    'modules.visualScripting': false,
-    'modules.spine': false,
-  }
+  const settings: Record<string, unknown> = { name, ...structuredClone(projectSettingDefaults) }
   for (const [key, value] of Object.entries(overrides)) {
     if (!(key in settings)) throw new Error(`unknown project setting "${key}"`)
     settings[key] = value

@@ -11,8 +11,9 @@ const host = path.join(root, 'build/native/host/zarvok')
 const bare = path.join(root, 'build/native/host/bench/bare_webview')
 const runs = Number(process.env.BENCH_RUNS ?? 7)
 
-// The host's web and network processes outlive it for a moment and keep writing to its cache
-// folders: each run gets its own process group, and a run ends only when the whole group has.
+// The host's web and network processes outlive it for a moment: each run gets its own process
+// group, and a run ends only when the whole group has, so that no run shares the machine with the
+// last one's leftovers.
 async function groupEnded(pid: number): Promise<void> {
   const alive = () => {
     try {
@@ -48,16 +49,17 @@ function timeToFirstPaint(binary: string, args: string[], env: NodeJS.ProcessEnv
   })
 }
 
+// Every run gets a fresh profile under one folder, removed at the end: the web processes go on writing
+// their shader caches for a while after the host has gone, so a per-run removal races them.
+const homes = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-bench-homes-'))
+process.on('exit', () => fs.rmSync(homes, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 }))
+
 async function hostRun(): Promise<number> {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-bench-home-'))
-  try {
-    return await timeToFirstPaint(host, ['--trace-startup'], {
-      ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
-      XDG_CONFIG_HOME: path.join(home, 'config'), NO_AT_BRIDGE: '1',
-    })
-  } finally {
-    fs.rmSync(home, { recursive: true, force: true })
-  }
+  const home = fs.mkdtempSync(path.join(homes, 'home-'))
+  return await timeToFirstPaint(host, ['--trace-startup'], {
+    ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_CONFIG_HOME: path.join(home, 'config'), NO_AT_BRIDGE: '1',
+  })
 }
 
 const bareRun = () => timeToFirstPaint(bare, [], { ...process.env, NO_AT_BRIDGE: '1' })

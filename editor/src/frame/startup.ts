@@ -1,9 +1,8 @@
 import { watch, type App } from 'vue'
 import type { Pinia } from 'pinia'
-import { persistProjectStore, useProjectStore } from '@/project/projectStore'
-import { useStoryStore } from '@/narrative/storyStore'
+import { useProjectStore } from '@/project/projectStore'
 import { restoreLanguage } from './catalogue'
-import { persistEditorStore, useEditorStore } from './editorStore'
+import { restorePersistedStores } from './restorePersistedStores'
 import { useAppSettingsStore } from './settings/appSettingsStore'
 import { applyTheme } from './theme/theme'
 import { sendUsageEvent } from './usage/usageEvent'
@@ -25,11 +24,8 @@ function focusWithoutScrolling(): void {
 
 export async function startEditor(app: App, pinia: Pinia, mountTo: string): Promise<void> {
   // 1. Persisted stores, the catalogue's language, tooltips, focus behaviour.
+  restorePersistedStores(pinia)
   const project = useProjectStore(pinia)
-  persistProjectStore(project)
-  persistEditorStore(useEditorStore(pinia))
-  // The story state mirrors itself ("story") from its first use, and forgets the edited node when the project closes.
-  useStoryStore(pinia)
   restoreLanguage()
   installTooltips()
   focusWithoutScrolling()

@@ -247,15 +247,15 @@ test('a node is written in the node editor: markup, completion, snippets, its ow
   expect(nodeOf((await story(page)).chapter, 'start').brokenLinks).toEqual(['hall'])
   await expect.poll(() => page.locator('[data-node-id=start] [data-test=broken-links]').textContent()).toContain('1')
 
-  // Ctrl+Enter inserts the project's string (the template's ends the line with a backtick); the
+  // Ctrl+Enter inserts the project's string; the
   // editor's own undo and redo take it out and back.
   await page.keyboard.press('Control+Enter')
-  await expect.poll(content).toMatch(/<\/link>\n\[AwaitClick\(\)\]`\n$/)
+  await expect.poll(content).toMatch(/<\/link>\n\[AwaitClick\(\)\]\n$/)
   await page.keyboard.press('Control+z')
   await expect.poll(content).toMatch(/<\/link>$/)
   await page.keyboard.press('Control+Shift+Z')
-  await expect.poll(content).toMatch(/\[AwaitClick\(\)\]`\n$/)
-  expect(await win.locator('[data-test=node-stats]').textContent()).toContain('Words: 11')
+  await expect.poll(content).toMatch(/\[AwaitClick\(\)\]\n$/)
+  expect(await win.locator('[data-test=node-stats]').textContent()).toContain('Words: 10')
   await screenshot(page, 'node-editor-dark')
 
   // The title renames the node; the window follows it.
@@ -278,7 +278,7 @@ test('a node is written in the node editor: markup, completion, snippets, its ow
   expect(stored.json.nodes[0]).toMatchObject({
     id: 'opening_scene',
     isStartNode: true,
-    content: 'This is the beginning of a <b>dark</b> tale. [Pause(1)] <link hall>Link Text</link>\n[AwaitClick()]`\n',
+    content: 'This is the beginning of a <b>dark</b> tale. [Pause(1)] <link hall>Link Text</link>\n[AwaitClick()]\n',
     brokenLinks: ['hall'],
     connections: [],
   })

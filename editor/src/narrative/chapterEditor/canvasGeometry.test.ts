@@ -166,9 +166,11 @@ describe('minimap', () => {
     expect(centre.y).toBeCloseTo(230)
   })
 
-  test('a single card (zero-size bounds never divide by zero)', () => {
+  test('a single card stays small and centred instead of filling the map', () => {
     const m = minimapTransform([node('only', 50, 50)])
-    expect(m.scale).toBeCloseTo(Math.min(176 / 150, 126 / 60))
+    expect(m.scale).toBe(0.25)
+    expect(50 * m.scale + m.offsetX + (150 * m.scale) / 2).toBeCloseTo(100)
+    expect(50 * m.scale + m.offsetY + (60 * m.scale) / 2).toBeCloseTo(75)
     expect(Number.isFinite(m.offsetX) && Number.isFinite(m.offsetY)).toBe(true)
   })
 })

@@ -259,6 +259,10 @@ export interface MinimapTransform {
   offsetY: number
 }
 
+// A chapter of one or two cards would otherwise be blown up to fill the map, which then reads as a
+// single coloured block rather than a map.
+const MINIMAP_MAX_SCALE = 0.25
+
 /** How canvas units map into the minimap so that every card fits inside its margins. */
 export function minimapTransform(nodes: readonly Placed[]): MinimapTransform {
   const { width, height, margin } = MINIMAP
@@ -277,7 +281,7 @@ export function minimapTransform(nodes: readonly Placed[]): MinimapTransform {
   const innerH = height - 2 * margin
   const w = maxX - minX
   const h = maxY - minY
-  const scale = Math.min(innerW / (w || 1), innerH / (h || 1))
+  const scale = Math.min(innerW / (w || 1), innerH / (h || 1), MINIMAP_MAX_SCALE)
   return { scale, offsetX: margin + (innerW - w * scale) / 2 - minX * scale, offsetY: margin + (innerH - h * scale) / 2 - minY * scale }
 }
 

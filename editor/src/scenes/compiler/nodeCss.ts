@@ -139,7 +139,11 @@ export function isTiled(node: SceneNode): boolean {
   return node.type === 'image' && !isNineSlice(node) && node.props.objectFit === 'tile'
 }
 
-function typeDeclarations(node: SceneNode, styles: Map<string, TextStyle>, issues: CssIssues): string[] {
+/** Where a project file is found: its path inside the game, or (in the editor's canvas) a file URL. */
+export type UrlOf = (path: unknown) => string
+
+/** The declarations a node's type adds to its block. */
+export function typeDeclarations(node: SceneNode, styles: Map<string, TextStyle>, issues: CssIssues, urlOf: UrlOf = buildPath): string[] {
   const p = node.props
   const d: string[] = []
   const v = (prop: string) => valueOf(node, prop, issues)
@@ -192,7 +196,7 @@ function typeDeclarations(node: SceneNode, styles: Map<string, TextStyle>, issue
       break
     }
     case 'image': {
-      const src = buildPath(p.src)
+      const src = urlOf(p.src)
       if (isNineSlice(node)) {
         if (src) {
           const [t, r, b, l] = ['sliceTop', 'sliceRight', 'sliceBottom', 'sliceLeft'].map((k) => cssNumber(p[k], 10))
@@ -304,8 +308,8 @@ export function maskFit(objectFit: unknown): { size: string; repeat: string; pos
   }
 }
 
-export function maskDeclarations(image: SceneNode): string {
-  const url = cssUrl(buildPath(image.props.src))
+export function maskDeclarations(image: SceneNode, urlOf: UrlOf = buildPath): string {
+  const url = cssUrl(urlOf(image.props.src))
   const { size, repeat, position } = maskFit(image.props.objectFit)
   const both = (prop: string, value: string) => `-webkit-${prop}: ${value}; ${prop}: ${value};`
   if (image.props.maskMode === 'exclude') {

@@ -45,6 +45,4 @@ struct StaticResponse {
 StaticResponse planStaticResponse(const std::filesystem::path& root, std::string_view method,
                                   std::string_view target, std::string_view rangeHeader);
 
-std::string_view statusText(int status);
-
 }  // namespace zarvok

@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace zarvok {
 
@@ -30,8 +28,9 @@ struct ListenerOutcome {
 ListenerOutcome openLoopbackListener();
 
 // Serves the files below a folder over HTTP/1.1 on an adopted listener (see planStaticResponse for
-// what is answered). Each connection is served on its own thread; stopping closes the listener and
-// every open connection at once, so the port is free when stop() returns.
+// what is answered), with Boost.Beast on a few Asio event loops of its own, each on its own thread;
+// connections are served concurrently. Stopping closes the listener and every open connection at
+// once, so the port is free and no connection lingers when stop() returns.
 class StaticServer {
  public:
   struct Options {
@@ -57,29 +56,21 @@ class StaticServer {
   bool running() const { return running_; }
 
  private:
-  struct Connection {
-    int fd = -1;
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
+  struct Loop;
+  class Session;
 
   StaticServer(LoopbackListener listener, std::filesystem::path root, Options options);
   bool adopt();
-  void acceptLoop();
-  void serve(Connection& connection);
-  void reapFinished();
+  void accept();
   void log(std::string_view message) const;
 
   int listenFd_;
   std::uint16_t port_;
   std::filesystem::path root_;
   Options options_;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
   std::atomic<bool> running_{false};
-  std::thread acceptThread_;
-  std::mutex mutex_;  // guards connections_ and each Connection::fd
-  std::list<Connection> connections_;
+  std::atomic<std::size_t> connections_{0};
+  std::unique_ptr<Loop> loop_;
   std::once_flag stopOnce_;
 };
 

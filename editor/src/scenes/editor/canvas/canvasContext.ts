@@ -1,0 +1,31 @@
+import type { InjectionKey } from 'vue'
+import type { SceneNode } from '../../sceneTypes'
+import type { LayerPlan } from '../canvasLayers'
+import type { SubSceneEntry } from '../sceneEditStore'
+
+// What every node on the canvas needs from the canvas around it.
+export interface CanvasContext {
+  plan: () => LayerPlan
+  urlOf: (path: unknown) => string | null
+  /** Called with each editable node's box element (null when it goes away). */
+  register: (id: string, el: Element | null) => void
+  selectedId: () => string
+  showOutlines: () => boolean
+  previewState: (id: string) => string
+  restartCount: (id: string) => number
+  subScene: (path: string) => SubSceneEntry
+  /** Text of the interface (catalogue). */
+  t: (key: string, values?: Record<string, unknown>) => string
+}
+
+export const CANVAS_CONTEXT: InjectionKey<CanvasContext> = Symbol('sceneCanvas')
+
+export interface NodeRenderProps {
+  node: SceneNode
+  /** The parent lays its children out (flex or grid): positions are ignored. */
+  laidOut: boolean
+  /** Content of a Scene Instance: shown, never edited or picked. */
+  readonly: boolean
+  /** Sub-scene paths of the enclosing instances, to stop a scene showing inside itself. */
+  trail: string[]
+}

@@ -1,0 +1,195 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { projectWith } from '@/narrative/testSupport/chapterProject'
+import { useProjectStore } from '@/project/projectStore'
+import { newSceneText } from '@/project/newFiles'
+import { persistSceneEditStore, useSceneEditStore } from './sceneEditStore'
+
+const SCENE = ['assets', 'scenes', 'Title.zvsc']
+const SCENE_PATH = SCENE.join('/')
+
+/** A fresh editor session on an open in-memory project, the scene state restored from local storage. */
+async function session(files: Record<string, string>) {
+  const mem = await projectWith(files)
+  setActivePinia(createPinia())
+  const project = useProjectStore()
+  project.activeBackend = mem.backend
+  await project.rebuildFileMetas()
+  const store = useSceneEditStore()
+  persistSceneEditStore(store)
+  return { mem, project, store }
+}
+
+function restartWith(backend: unknown) {
+  setActivePinia(createPinia())
+  const project = useProjectStore()
+  project.activeBackend = backend as typeof project.activeBackend
+  const store = useSceneEditStore()
+  persistSceneEditStore(store)
+  return store
+}
+
+beforeEach(() => localStorage.clear())
+afterEach(() => {
+  vi.useRealTimers()
+  vi.restoreAllMocks()
+})
+
+describe('opening, saving and the unreadable file', () => {
+  test('a scene is read clean; saving writes the document and mirrors the sub-scene flag into the file index', async () => {
+    const { mem, project, store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    expect(await store.load(SCENE)).toBe(true)
+    expect(store.isDirty).toBe(false)
+    expect(store.fileMeta.name).toBe('Title')
+    store.addNode('__root__', 'text')
+    store.sceneRoot.props.subScene = true
+    expect(store.isDirty).toBe(true)
+    expect(await store.save()).toBe(true)
+    expect(store.isDirty).toBe(false)
+    const written = JSON.parse((await mem.read(SCENE_PATH))!)
+    expect(Object.keys(written)).toEqual(['version', 'name', 'description', 'refImage', 'root'])
+    expect(written.root.children[0]).toMatchObject({ type: 'text', x: 40, y: 40, props: { content: 'New text node' } })
+    expect(project.getFileMeta(SCENE_PATH)?.props.subScene).toBe(true)
+    expect((await mem.read(SCENE_PATH))!).toMatch(/^\{\n {2}"version": 1,/)
+  })
+
+  test('a file that does not parse is reported, never saved over, and replaced only on request', async () => {
+    const { mem, store } = await session({ [SCENE_PATH]: '{ "root": ' })
+    expect(await store.load(SCENE)).toBe(false)
+    expect(store.loadProblem?.kind).toBe('unreadable')
+    expect(store.editingScenePath).toBeNull()
+    expect(await store.save()).toBe(false)
+    expect(await mem.read(SCENE_PATH)).toBe('{ "root": ')
+    // A restart does not bring back an empty scene for that file either.
+    const again = restartWith(mem.backend)
+    expect(again.editingScenePath).toBeNull()
+
+    store.replaceUnreadable(SCENE)
+    expect(store.isDirty).toBe(true)
+    expect(await store.save()).toBe(true)
+    expect(JSON.parse((await mem.read(SCENE_PATH))!).root).toMatchObject({ id: '__root__', name: 'Title', children: [] })
+  })
+
+  test('unsaved work survives a restart and comes back still marked changed', async () => {
+    const { mem, store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    store.addNode('__root__', 'button')
+    const again = restartWith(mem.backend)
+    expect(again.editingScenePath).toEqual(SCENE)
+    expect(again.isDirty).toBe(true)
+    // The same path in another project is not this scene.
+    expect(again.holds(SCENE)).toBe(true)
+    useProjectStore().projectID = 'another'
+    expect(again.holds(SCENE)).toBe(false)
+    useProjectStore().projectID = ''
+    await again.resume()
+    expect(again.isDirty).toBe(true)
+    expect(again.sceneRoot.children.map((c) => c.type)).toEqual(['button'])
+  })
+
+  test.each([
+    ['a root without a children list', { sceneRoot: { id: '__root__', type: 'container', props: {} } }],
+    ['a node deep in the tree without props', { sceneRoot: { id: '__root__', type: 'container', props: {}, children: [{ id: 'a', type: 'text', children: [] }] } }],
+    ['a path that is a string', { editingScenePath: SCENE_PATH }],
+    ['file fields without the reference image', { fileMeta: { version: 1, name: 'Title', description: '' } }],
+  ])('a stored state with %s is dropped whole, never resumed in part', async (_label, broken) => {
+    const { mem, store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    store.addNode('__root__', 'button')
+    const stored = JSON.parse(localStorage.getItem('sceneEdit')!)
+    localStorage.setItem('sceneEdit', JSON.stringify({ ...stored, ...broken }))
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const again = restartWith(mem.backend)
+    expect(warn).toHaveBeenCalled()
+    expect(again.editingScenePath).toBeNull()
+    expect(again.isDirty).toBe(false)
+    expect(again.sceneRoot.children).toEqual([])
+  })
+})
+
+describe('undo and redo', () => {
+  test('a rename undone after 600 ms restores the old name; redo brings it back; the file fields are not part of it', async () => {
+    const { store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    vi.useFakeTimers()
+    const added = store.addNode('__root__', 'text')!.name
+    vi.advanceTimersByTime(600)
+    store.selectedNode!.name = 'Greeting'
+    store.fileMeta.description = 'about'
+    vi.advanceTimersByTime(600)
+    expect(store.undo()).toBe(true)
+    expect(store.sceneRoot.children[0].name).toBe(added)
+    expect(store.redo()).toBe(true)
+    expect(store.sceneRoot.children[0].name).toBe('Greeting')
+    expect(store.fileMeta.description).toBe('about')
+    store.undo()
+    store.undo()
+    expect(store.sceneRoot.children).toEqual([])
+    expect(store.undo()).toBe(false)
+  })
+
+  test('changes within 500 ms make one step; after 150 separate changes at most 99 steps can be undone', async () => {
+    const { store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    vi.useFakeTimers()
+    const node = store.addNode('__root__', 'container')!
+    for (let x = 0; x < 30; x++) store.selectedNode!.x = x
+    vi.advanceTimersByTime(600)
+    expect(store.undo()).toBe(true)
+    expect(store.sceneRoot.children).toEqual([])
+    store.redo()
+    // Undo left the root selected, since the container was gone.
+    expect(store.selectedId).toBe('__root__')
+    store.select(node.id)
+    for (let i = 1; i <= 150; i++) {
+      store.selectedNode!.y = i
+      vi.advanceTimersByTime(510)
+    }
+    let steps = 0
+    while (store.undo()) steps++
+    expect(steps).toBe(99)
+    expect(store.sceneRoot.children[0].y).toBe(51)
+    expect(node.id).toBe(store.sceneRoot.children[0].id)
+  })
+})
+
+describe('tree operations through the store', () => {
+  test('deleting selects the root and clears the animator the animation window showed', async () => {
+    const { store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    const container = store.addNode('__root__', 'container')!
+    const animator = store.addNode(container.id, 'animator')!
+    expect(store.activeAnimatorId).toBe(animator.id)
+    expect(store.expanded.has(container.id)).toBe(true)
+    store.deleteNode(container.id)
+    expect(store.selectedId).toBe('__root__')
+    expect(store.activeAnimatorId).toBeNull()
+    expect(store.sceneRoot.children).toEqual([])
+  })
+
+  test('converting a node writes the sub-scene next to the scene and puts an instance in its place', async () => {
+    const { mem, project, store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    const panel = store.addNode('__root__', 'container')!
+    expect(await store.convertToScene(panel.id, 'Panel')).toEqual({ ok: true })
+    const written = JSON.parse((await mem.read('assets/scenes/Panel.zvsc'))!)
+    expect(written.root.children[0]).toMatchObject({ id: panel.id, x: 0, y: 0 })
+    expect(store.sceneRoot.children[0]).toMatchObject({ id: panel.id, type: 'scene', props: { scenePath: 'assets/scenes/Panel.zvsc' } })
+    expect(store.selectedId).toBe(panel.id)
+    expect(project.getFileMeta('assets/scenes/Panel.zvsc')).toBeDefined()
+    // A second file of that name is refused instead of overwritten.
+    const other = store.addNode('__root__', 'text')!
+    expect(await store.convertToScene(other.id, 'Panel')).toEqual({ ok: false, reason: 'exists' })
+  })
+
+  test('embedding: the scene itself and scenes that contain it are refused', async () => {
+    const embedsTitle = JSON.stringify({ root: { id: '__root__', children: [{ id: 's', type: 'scene', props: { scenePath: SCENE_PATH }, children: [] }] } })
+    const { store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720), 'assets/scenes/Outer.zvsc': embedsTitle, 'assets/scenes/Free.zvsc': newSceneText('Free.zvsc', 10, 10) })
+    await store.load(SCENE)
+    expect(await store.subSceneRefusal(SCENE_PATH, true)).toBe('self')
+    expect(await store.subSceneRefusal(SCENE_PATH, false)).toBe('cycle')
+    expect(await store.subSceneRefusal('assets/scenes/Outer.zvsc', true)).toBe('cycle')
+    expect(await store.subSceneRefusal('assets/scenes/Free.zvsc', true)).toBeNull()
+  })
+})

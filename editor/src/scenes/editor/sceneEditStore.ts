@@ -1,0 +1,549 @@
+import { defineStore } from 'pinia'
+import { computed, reactive, ref, shallowReactive, watch } from 'vue'
+import type { ProjectBackend } from '@/project/backends/projectBackend'
+import { persistStore } from '@/frame/persistedStore'
+import { useProjectStore } from '@/project/projectStore'
+import { SnapshotHistory } from '@/narrative/history/snapshotHistory'
+import type { NodeType, SceneNode } from '../sceneTypes'
+import { ROOT_ID } from '../nodeIds'
+import { findNode, findParent, walkNodes } from '../sceneTree'
+import { DEFAULT_DISPLAY_HEIGHT, DEFAULT_DISPLAY_WIDTH, writeSceneDocument } from '../sceneDocument'
+import { fitInstanceToContent, fitSceneInstances, loadSceneFile, toProjectPath, wouldCreateCycle } from '../sceneFiles'
+import { addChild, duplicateNode, insertAt, moveNode, removeNode, replaceWithInstance, subSceneDocumentFor, type DropPosition } from './treeOps'
+import { appendHandler } from './handlerScript'
+import { fieldsPass, isNodeTree, isPath, isRecord } from '../storedShapes'
+
+// The scene editing state ("sceneEdit"): the scene being edited as an in-memory copy, its selection,
+// the views of the middle area, and the operations the tree panel, canvas and inspector share. The
+// whole state is mirrored in local storage after every change, so unsaved work survives a restart.
+
+export interface SceneFileFields {
+  version: number
+  name: string
+  description: string
+  refImage: { path: string }
+}
+
+export type LoadProblem = { kind: 'unreadable' | 'missing'; message: string } | null
+
+/** What a sub-scene path shows on the canvas: its root, or why there is none yet. */
+export type SubSceneEntry = 'loading' | 'not found' | SceneNode
+
+export const PERSISTED_SCENE_FIELDS = [
+  'editingScenePath',
+  'isDirty',
+  'selectedId',
+  'showScript',
+  'showScriptGraph',
+  'sharedScriptDraft',
+  'sceneRoot',
+  'fileMeta',
+  'sceneProjectId',
+] as const
+
+export function emptyRoot(width = DEFAULT_DISPLAY_WIDTH, height = DEFAULT_DISPLAY_HEIGHT): SceneNode {
+  return {
+    name: 'Scene',
+    id: ROOT_ID,
+    type: 'container',
+    visible: true,
+    userSelect: true,
+    x: 0,
+    y: 0,
+    w: width,
+    h: height,
+    rotation: 0,
+    scaleX: 1,
+    scaleY: 1,
+    skewX: 0,
+    skewY: 0,
+    originX: 50,
+    originY: 50,
+    opacity: 1,
+    zIndex: 0,
+    props: {},
+    children: [],
+  }
+}
+
+function emptyFileMeta(): SceneFileFields {
+  return { version: 1, name: '', description: '', refImage: { path: '' } }
+}
+
+export function samePath(a: readonly string[] | null | undefined, b: readonly string[] | null | undefined): boolean {
+  return !!a && !!b && a.length === b.length && a.every((p, i) => p === b[i])
+}
+
+/**
+ * Whether a stored entry has the shape this store writes. A half-valid entry is not trusted in part:
+ * resuming a path with a broken tree would show an empty scene that saving writes over the file.
+ */
+export function isWellFormedSceneEntry(saved: Record<string, unknown>): boolean {
+  const nullOr = (check: (v: unknown) => boolean) => (v: unknown) => v === null || check(v)
+  const isBool = (v: unknown) => typeof v === 'boolean'
+  const isText = (v: unknown) => typeof v === 'string'
+  return fieldsPass(saved, {
+    editingScenePath: nullOr(isPath),
+    isDirty: isBool,
+    selectedId: isText,
+    showScript: isBool,
+    showScriptGraph: isBool,
+    sharedScriptDraft: nullOr(isText),
+    sceneRoot: isNodeTree,
+    fileMeta: (v) => isRecord(v) && typeof v.version === 'number' && isText(v.name) && isText(v.description) && isRecord(v.refImage),
+    sceneProjectId: nullOr(isText),
+  })
+}
+
+export const useSceneEditStore = defineStore('sceneEdit', () => {
+  const project = useProjectStore()
+
+  // ---- persisted state ----------------------------------------------------------------------
+  const editingScenePath = ref<string[] | null>(null)
+  const isDirty = ref(false)
+  const selectedId = ref<string>(ROOT_ID)
+  const showScript = ref(false)
+  const showScriptGraph = ref(false)
+  const sharedScriptDraft = ref<string | null>(null)
+  const sceneRoot = ref<SceneNode>(emptyRoot())
+  const fileMeta = ref<SceneFileFields>(emptyFileMeta())
+  /** The project the held scene belongs to: a path alone would match the same path in another project. */
+  const sceneProjectId = ref<string | null>(null)
+
+  // ---- working state (not saved) ------------------------------------------------------------
+  const canvasSize = ref({ w: DEFAULT_DISPLAY_WIDTH, h: DEFAULT_DISPLAY_HEIGHT })
+  /** The game's background colour (project setting "display.backgroundColor"), shown behind the stage. */
+  const displayBackground = ref('#000000')
+  const loadProblem = ref<LoadProblem>(null)
+  const loading = ref(false)
+  const saving = ref(false)
+  const expanded = reactive(new Set<string>([ROOT_ID]))
+  const subScenes = shallowReactive(new Map<string, SubSceneEntry>())
+  /** The animator the animation window edits. */
+  const activeAnimatorId = ref<string | null>(null)
+  /** State class previewed per node on the canvas ("" for the default look). */
+  const previewStates = reactive(new Map<string, string>())
+  /** Bumped per node to restart its CSS animations on the canvas. */
+  const animationRestarts = reactive(new Map<string, number>())
+  /** Animation names a Spine preview reported, by node ID. */
+  const spineAnimations = reactive(new Map<string, string[]>())
+  const historyTick = ref(0)
+
+  let quiet = 0
+  const history = new SnapshotHistory(() => {
+    // A snapshot taken by the history's own timer changes what can be undone.
+    queueMicrotask(() => historyTick.value++)
+    return JSON.stringify(sceneRoot.value)
+  })
+
+  const selectedNode = computed<SceneNode | null>(() => findNode(sceneRoot.value, selectedId.value))
+  const canUndo = computed(() => historyTick.value >= 0 && history.canUndo)
+  const canRedo = computed(() => historyTick.value >= 0 && history.canRedo)
+
+  /** Runs a change of the whole state that is not the author's edit (loading, undo). */
+  function silently<T>(fn: () => T): T {
+    quiet++
+    try {
+      return fn()
+    } finally {
+      quiet--
+    }
+  }
+
+  // Every change to the tree marks the scene changed and schedules an undo snapshot.
+  watch(
+    sceneRoot,
+    () => {
+      if (quiet > 0) return
+      isDirty.value = true
+      history.changed()
+      historyTick.value++
+    },
+    { deep: true, flush: 'sync' },
+  )
+  watch(
+    [fileMeta, sharedScriptDraft],
+    () => {
+      if (quiet > 0) return
+      isDirty.value = true
+    },
+    { deep: true, flush: 'sync' },
+  )
+
+  function backend(): ProjectBackend | null {
+    return project.activeBackend ?? null
+  }
+
+  async function readCanvasSize(): Promise<void> {
+    const w = Number(await project.readProjectSettings('display.width', DEFAULT_DISPLAY_WIDTH))
+    const h = Number(await project.readProjectSettings('display.height', DEFAULT_DISPLAY_HEIGHT))
+    canvasSize.value = { w: w > 0 ? w : DEFAULT_DISPLAY_WIDTH, h: h > 0 ? h : DEFAULT_DISPLAY_HEIGHT }
+    const background = await project.readProjectSettings('display.backgroundColor', '#000000')
+    displayBackground.value = typeof background === 'string' ? background : ''
+  }
+
+  function resetHistory(): void {
+    history.reset()
+    historyTick.value++
+  }
+
+  function clearCaches(): void {
+    subScenes.clear()
+    previewStates.clear()
+    animationRestarts.clear()
+  }
+
+  /** Picks up the stored state of the same scene after a restart or a reopened window. */
+  async function resume(): Promise<void> {
+    loadProblem.value = null
+    await readCanvasSize()
+    clearCaches()
+    const b = backend()
+    if (b) {
+      const root = JSON.parse(JSON.stringify(sceneRoot.value)) as SceneNode
+      await fitSceneInstances(b, root)
+      silently(() => (sceneRoot.value = root))
+    }
+    if (!findNode(sceneRoot.value, selectedId.value)) selectedId.value = ROOT_ID
+    resetHistory()
+  }
+
+  /**
+   * Reads a scene file into the editor. A file that cannot be read or parsed is reported and nothing
+   * is held for it, so nothing can be saved over it unless the author replaces it.
+   */
+  async function load(path: string[]): Promise<boolean> {
+    const b = backend()
+    loading.value = true
+    loadProblem.value = null
+    await readCanvasSize()
+    clearCaches()
+    silently(() => {
+      editingScenePath.value = [...path]
+      sceneProjectId.value = project.projectID || null
+      sceneRoot.value = emptyRoot()
+      fileMeta.value = emptyFileMeta()
+      selectedId.value = ROOT_ID
+      sharedScriptDraft.value = null
+      isDirty.value = false
+    })
+    activeAnimatorId.value = null
+    try {
+      const result = b ? await loadSceneFile(b, path.join('/')) : ({ ok: false, error: 'No project open', missing: true } as const)
+      if (!result.ok) {
+        loadProblem.value = { kind: 'missing' in result ? 'missing' : 'unreadable', message: result.error }
+        // Nothing is held for this path: a reopened window reads the file again.
+        silently(() => (editingScenePath.value = null))
+        return false
+      }
+      const doc = result.document
+      silently(() => {
+        sceneRoot.value = doc.root
+        fileMeta.value = { version: doc.version, name: doc.name, description: doc.description, refImage: { ...doc.refImage } }
+        isDirty.value = false
+      })
+      resetHistory()
+      return true
+    } finally {
+      loading.value = false
+    }
+  }
+
+  /** Starts over with an empty scene for an unreadable file; saving then replaces the file. */
+  function replaceUnreadable(path: string[]): void {
+    const name = (path[path.length - 1] ?? '').replace(/\.[^.]*$/, '')
+    loadProblem.value = null
+    silently(() => {
+      editingScenePath.value = [...path]
+      sceneProjectId.value = project.projectID || null
+      sceneRoot.value = { ...emptyRoot(canvasSize.value.w, canvasSize.value.h), name, props: { bgColor: 'rgba(1, 1, 1, 0)' } }
+      fileMeta.value = { ...emptyFileMeta(), name }
+      selectedId.value = ROOT_ID
+    })
+    isDirty.value = true
+    resetHistory()
+  }
+
+  /** Writes the scene file (and the shared-script draft); false when there is nothing to write to. */
+  async function save(): Promise<boolean> {
+    const b = backend()
+    const path = editingScenePath.value
+    if (!b || !path || loadProblem.value || saving.value) return false
+    saving.value = true
+    try {
+      const text = writeSceneDocument({ ...fileMeta.value, root: sceneRoot.value })
+      await b.writeFile(path, text)
+      const meta = project.getFileMeta(path)
+      const subScene = sceneRoot.value.props.subScene === true
+      if (meta && !!meta.props?.subScene !== subScene) await project.updateMeta({ ...meta, props: { ...meta.props, subScene } })
+      const scriptRef = sceneRoot.value.props.scriptRef
+      if (typeof scriptRef === 'string' && scriptRef && sharedScriptDraft.value !== null) {
+        await b.writeFile(toProjectPath(scriptRef), sharedScriptDraft.value)
+      }
+      // Scenes that embed this one show it as it now is.
+      subScenes.delete(path.join('/'))
+      silently(() => (isDirty.value = false))
+      return true
+    } catch (err) {
+      console.error('saving the scene failed:', err)
+      return false
+    } finally {
+      saving.value = false
+    }
+  }
+
+  /** Forgets the edited scene (the window closed). */
+  function close(): void {
+    silently(() => {
+      editingScenePath.value = null
+      sceneProjectId.value = null
+      isDirty.value = false
+      sceneRoot.value = emptyRoot()
+      fileMeta.value = emptyFileMeta()
+      selectedId.value = ROOT_ID
+      showScript.value = false
+      showScriptGraph.value = false
+      sharedScriptDraft.value = null
+    })
+    activeAnimatorId.value = null
+    loadProblem.value = null
+    history.cancel()
+    clearCaches()
+  }
+
+  // ---- history -------------------------------------------------------------------------------
+
+  function restore(snapshot: string | null): boolean {
+    if (snapshot === null) return false
+    silently(() => (sceneRoot.value = JSON.parse(snapshot) as SceneNode))
+    isDirty.value = true
+    if (!findNode(sceneRoot.value, selectedId.value)) select(ROOT_ID)
+    historyTick.value++
+    return true
+  }
+
+  const undo = () => restore(history.undo())
+  const redo = () => restore(history.redo())
+
+  // ---- selection and tree --------------------------------------------------------------------
+
+  /** Follows a node whose ID changed (reference set or regenerated). */
+  function renamedNode(oldId: string, newId: string): void {
+    if (selectedId.value === oldId) selectedId.value = newId
+    if (activeAnimatorId.value === oldId) activeAnimatorId.value = newId
+    if (expanded.has(oldId)) {
+      expanded.delete(oldId)
+      expanded.add(newId)
+    }
+  }
+
+  function select(id: string): void {
+    const node = findNode(sceneRoot.value, id)
+    selectedId.value = node ? id : ROOT_ID
+    activeAnimatorId.value = node?.type === 'animator' ? id : null
+  }
+
+  /** Expands every ancestor of a node so its row can be seen. */
+  function reveal(id: string): void {
+    let current = findParent(sceneRoot.value, id)
+    while (current) {
+      expanded.add(current.id)
+      current = current.id === ROOT_ID ? null : findParent(sceneRoot.value, current.id)
+    }
+  }
+
+  function addNode(parentId: string, type: NodeType): SceneNode | null {
+    const node = addChild(sceneRoot.value, parentId, type)
+    if (!node) return null
+    expanded.add(parentId)
+    select(node.id)
+    return node
+  }
+
+  /** Adds a node that was made elsewhere (a drop) at a tree place or as the root's last child. */
+  function insertNode(node: SceneNode, place: { targetId: string; position: DropPosition } | null): void {
+    if (place) insertAt(sceneRoot.value, place.targetId, place.position, node)
+    else sceneRoot.value.children.push(node)
+    reveal(node.id)
+    select(node.id)
+  }
+
+  function deleteNode(id: string): void {
+    if (id === ROOT_ID) return
+    const removed = removeNode(sceneRoot.value, id)
+    if (!removed) return
+    let hadActive = false
+    walkNodes(removed, (n) => void (n.id === activeAnimatorId.value && (hadActive = true)))
+    if (hadActive) activeAnimatorId.value = null
+    select(ROOT_ID)
+  }
+
+  function duplicate(id: string): void {
+    const copy = duplicateNode(sceneRoot.value, id)
+    if (copy) select(copy.id)
+  }
+
+  function move(draggedId: string, targetId: string, position: DropPosition): boolean {
+    const parent = moveNode(sceneRoot.value, draggedId, targetId, position)
+    if (!parent) return false
+    if (position === 'inside' && parent.id === targetId) expanded.add(targetId)
+    return true
+  }
+
+  function toggleLocked(id: string): void {
+    const node = findNode(sceneRoot.value, id)
+    if (!node || id === ROOT_ID) return
+    if (node.locked) delete node.locked
+    else node.locked = true
+  }
+
+  function toggleVisible(id: string): void {
+    const node = findNode(sceneRoot.value, id)
+    if (node && id !== ROOT_ID) node.visible = node.visible === false
+  }
+
+  // ---- sub-scenes ----------------------------------------------------------------------------
+
+  /** Whether a scene file may be embedded here: "self" for this very scene, "cycle" when it embeds it. */
+  async function subSceneRefusal(path: string, includeSelf: boolean): Promise<'self' | 'cycle' | null> {
+    const edited = editingScenePath.value?.join('/') ?? ''
+    if (includeSelf && path === edited) return 'self'
+    const b = backend()
+    if (b && (await wouldCreateCycle(b, path, edited))) return 'cycle'
+    return null
+  }
+
+  /** Sizes an instance to its sub-scene's content (the scene is changed by it). */
+  async function fitInstance(node: SceneNode): Promise<void> {
+    const b = backend()
+    const path = String(node.props.scenePath ?? '')
+    if (path) subScenes.delete(path)
+    if (b && path) await fitInstanceToContent(b, node)
+  }
+
+  /** The sub-scene root for the canvas and the inspector, loading it on first use. */
+  function subScene(path: string): SubSceneEntry {
+    const known = subScenes.get(path)
+    if (known) return known
+    subScenes.set(path, 'loading')
+    const b = backend()
+    if (!b) {
+      subScenes.set(path, 'not found')
+      return 'not found'
+    }
+    void loadSceneFile(b, path, { fitInstances: false }).then((r) => subScenes.set(path, r.ok ? r.document.root : 'not found'))
+    return 'loading'
+  }
+
+  /** Converts a node into a new sub-scene file next to this scene and puts an instance in its place. */
+  async function convertToScene(id: string, fileName: string): Promise<{ ok: true } | { ok: false; reason: 'exists' | 'failed' }> {
+    const b = backend()
+    const here = editingScenePath.value
+    const node = findNode(sceneRoot.value, id)
+    if (!b || !here || !node || id === ROOT_ID) return { ok: false, reason: 'failed' }
+    const folder = here.slice(0, -1)
+    const name = fileName.replace(/\.zvsc$/i, '')
+    const target = [...folder, `${name}.zvsc`]
+    if (await b.fileExists(target)) return { ok: false, reason: 'exists' }
+    const doc = subSceneDocumentFor(node, name)
+    await project.createFile(folder, `${name}.zvsc`, writeSceneDocument(doc))
+    const instance = replaceWithInstance(sceneRoot.value, id, target.join('/'))
+    if (instance) select(instance.id)
+    return { ok: true }
+  }
+
+  /** Moves the inline script into a new shared script file and points the scene at it. */
+  async function convertScriptToShared(fileName: string): Promise<{ ok: true } | { ok: false; reason: 'exists' | 'failed' }> {
+    const b = backend()
+    const here = editingScenePath.value
+    if (!b || !here) return { ok: false, reason: 'failed' }
+    const folder = here.slice(0, -1)
+    const name = `${fileName.replace(/\.zvss$/i, '')}.zvss`
+    if (await b.fileExists([...folder, name])) return { ok: false, reason: 'exists' }
+    const text = typeof sceneRoot.value.props.script === 'string' ? sceneRoot.value.props.script : ''
+    await project.createFile(folder, name, text)
+    sceneRoot.value.props.scriptRef = [...folder, name].join('/')
+    sceneRoot.value.props.script = ''
+    sharedScriptDraft.value = text
+    showScript.value = false
+    return { ok: true }
+  }
+
+  /** Appends an empty handler to the inline script. */
+  function addHandlerToScript(name: string): void {
+    sceneRoot.value.props.script = appendHandler(sceneRoot.value.props.script, name)
+  }
+
+  function previewState(id: string, state: string): void {
+    if (state) previewStates.set(id, state)
+    else previewStates.delete(id)
+  }
+
+  function restartAnimations(id: string): void {
+    animationRestarts.set(id, (animationRestarts.get(id) ?? 0) + 1)
+  }
+
+  return {
+    editingScenePath,
+    isDirty,
+    selectedId,
+    showScript,
+    showScriptGraph,
+    sharedScriptDraft,
+    sceneRoot,
+    fileMeta,
+    sceneProjectId,
+    /** Whether the held scene is this file of the open project. */
+    holds: (path: readonly string[]) => samePath(editingScenePath.value, path) && (sceneProjectId.value ?? '') === (project.projectID ?? ''),
+    canvasSize,
+    displayBackground,
+    loadProblem,
+    loading,
+    saving,
+    expanded,
+    subScenes,
+    activeAnimatorId,
+    previewStates,
+    animationRestarts,
+    spineAnimations,
+    selectedNode,
+    canUndo,
+    canRedo,
+    load,
+    resume,
+    replaceUnreadable,
+    save,
+    close,
+    undo,
+    redo,
+    select,
+    renamedNode,
+    reveal,
+    addNode,
+    insertNode,
+    deleteNode,
+    duplicate,
+    move,
+    toggleLocked,
+    toggleVisible,
+    subSceneRefusal,
+    fitInstance,
+    subScene,
+    convertToScene,
+    convertScriptToShared,
+    addHandlerToScript,
+    previewState,
+    restartAnimations,
+    /** Records a pending undo snapshot now (used in tests and before leaving). */
+    recordSnapshot: () => history.record(),
+    /** Runs a state change that is no edit of the author's (restoring the stored state). */
+    silently,
+  }
+})
+
+export type SceneEditStore = ReturnType<typeof useSceneEditStore>
+
+/** Mirrors the scene editing state in local storage (key "sceneEdit"); a corrupt entry reads as defaults. */
+export function persistSceneEditStore(store: SceneEditStore = useSceneEditStore()): void {
+  store.silently(() => persistStore(store, 'sceneEdit', [...PERSISTED_SCENE_FIELDS], isWellFormedSceneEntry))
+}

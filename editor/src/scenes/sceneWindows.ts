@@ -1,0 +1,8 @@
+// The scene editor window, made known to the workspace. It is loaded the first time one opens.
+
+import { defineAsyncComponent } from 'vue'
+import { registerWindowComponent } from '@/frame/workspace/editorRegistry'
+
+export function registerSceneWindows(): void {
+  registerWindowComponent('scene', defineAsyncComponent(() => import('./editor/SceneEditor.vue')))
+}
