@@ -1,5 +1,5 @@
-// Process start to first painted frame: `zarvok --trace-startup` (embedded editor, fresh HOME each
-// run) against bare_webview (one default web view, empty page). Both print "first-paint" after the
+// Process start to first painted frame: `zarvok --trace-startup` (embedded editor, with a fresh HOME
+// each run and with one kept HOME) against bare_webview (one default web view, empty page). Both print "first-paint" after the
 // same two animation frames; the time here runs from spawn to that line.
 import { spawn } from 'node:child_process'
 import fs from 'node:fs'
@@ -54,8 +54,11 @@ function timeToFirstPaint(binary: string, args: string[], env: NodeJS.ProcessEnv
 const homes = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-bench-homes-'))
 process.on('exit', () => fs.rmSync(homes, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 }))
 
-async function hostRun(): Promise<number> {
-  const home = fs.mkdtempSync(path.join(homes, 'home-'))
+// A fresh profile is the very first start; a kept one (its storage and shader caches already
+// written) is every later start, and the fair match for the bare window, which keeps its caches too.
+const keptHome = fs.mkdtempSync(path.join(homes, 'kept-'))
+
+async function hostRun(home = fs.mkdtempSync(path.join(homes, 'home-'))): Promise<number> {
   return await timeToFirstPaint(host, ['--trace-startup'], {
     ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'),
     XDG_CONFIG_HOME: path.join(home, 'config'), NO_AT_BRIDGE: '1',
@@ -68,15 +71,18 @@ const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.len
 const fmt = (ms: number) => `${ms.toFixed(0)} ms`
 
 // One untimed run of each loads the binaries and libraries into the page cache.
-await hostRun()
+await hostRun(keptHome)
 await bareRun()
 const hostTimes: number[] = []
+const keptTimes: number[] = []
 const bareTimes: number[] = []
 for (let i = 0; i < runs; i++) {
   hostTimes.push(await hostRun())
+  keptTimes.push(await hostRun(keptHome))
   bareTimes.push(await bareRun())
 }
 console.log(`start to first paint, ${runs} runs each (median, min):`)
 console.log(`  zarvok (embedded editor, fresh profile): ${fmt(median(hostTimes))}, ${fmt(Math.min(...hostTimes))}`)
+console.log(`  zarvok (embedded editor, kept profile):  ${fmt(median(keptTimes))}, ${fmt(Math.min(...keptTimes))}`)
 console.log(`  bare WebKitGTK window, empty page:       ${fmt(median(bareTimes))}, ${fmt(Math.min(...bareTimes))}`)
-console.log(`  ratio zarvok / bare (medians): ${(median(hostTimes) / median(bareTimes)).toFixed(2)}x`)
+console.log(`  ratio zarvok / bare (medians): fresh profile ${(median(hostTimes) / median(bareTimes)).toFixed(2)}x, kept profile ${(median(keptTimes) / median(bareTimes)).toFixed(2)}x`)
