@@ -38,6 +38,18 @@ describe('saving a variable', () => {
     expect(variableToForm('a', ['x', 2])).toEqual({ name: 'a', type: 'array', value: ['x', '2'] })
     expect(variableToForm('a', { b: 1 })).toEqual({ name: 'a', type: 'object', value: '{\n  "b": 1\n}' })
   })
+
+  test('items left as they were keep their type when one item of a mixed array is edited', () => {
+    const previous = [1, true, 'x', null, { k: 2 }, 1]
+    const form = variableToForm('mixed', previous)
+    const items = form.value as string[]
+    items[2] = 'y' // edited
+    items.splice(0, 1) // the first 1 removed; the second keeps its number
+    items.push('42') // typed: a string, as the list editor only types text
+    expect(message(variableFromForm(form, 'edit', { mixed: previous }, previous))).toEqual([true, 'y', null, { k: 2 }, 1, '42'])
+    // Without a previous value (adding), every item is the text typed.
+    expect(message(variableFromForm({ ...form, name: 'other' }, 'add', {}))).toEqual(['true', 'y', 'null', '{"k":2}', '1', '42'])
+  })
 })
 
 describe('variable cards', () => {

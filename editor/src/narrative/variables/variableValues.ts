@@ -42,12 +42,33 @@ export function emptyVariableForm(): VariableForm {
   return { name: '', type: 'string', value: '' }
 }
 
+/** How one array item reads in the list editor: strings as they are, anything else as JSON. */
+const itemText = (item: unknown): string => (typeof item === 'string' ? item : JSON.stringify(item))
+
+/**
+ * The array an edited item list stands for. The list editor only types strings, so an item that
+ * still reads exactly as one of the previous value's items is that item again: editing one entry of
+ * [1, true, "x"] must not turn the number and the boolean into text.
+ */
+function itemsFromTexts(texts: string[], previous: unknown): unknown[] {
+  if (!Array.isArray(previous)) return [...texts]
+  const unused = new Map<string, unknown[]>()
+  for (const item of previous) {
+    const key = itemText(item)
+    unused.set(key, [...(unused.get(key) ?? []), item])
+  }
+  return texts.map((text) => {
+    const same = unused.get(text)
+    return same && same.length ? same.shift() : text
+  })
+}
+
 /** The form for editing an existing variable: its kind preselected, its value in that type's editor. */
 export function variableToForm(name: string, value: unknown): VariableForm {
   if (typeof value === 'string') return { name, type: 'string', value }
   if (typeof value === 'number') return { name, type: 'number', value: String(value) }
   if (typeof value === 'boolean') return { name, type: 'boolean', value }
-  if (Array.isArray(value)) return { name, type: 'array', value: value.map((v) => (typeof v === 'string' ? v : JSON.stringify(v))) }
+  if (Array.isArray(value)) return { name, type: 'array', value: value.map(itemText) }
   return { name, type: 'object', value: JSON.stringify(value, null, 2) }
 }
 
@@ -59,8 +80,11 @@ function asText(value: FormValue): string {
   return String(value)
 }
 
-/** Converts the entered value to the chosen type, or names the problem. */
-export function convertVariableValue(type: VariableType, value: FormValue): { ok: true; value: unknown } | { ok: false; problem: VariableProblem } {
+/**
+ * Converts the entered value to the chosen type, or names the problem. `previous` is the value being
+ * edited, if any: array items left as they were keep their type.
+ */
+export function convertVariableValue(type: VariableType, value: FormValue, previous?: unknown): { ok: true; value: unknown } | { ok: false; problem: VariableProblem } {
   switch (type) {
     case 'string':
       return { ok: true, value: asText(value) }
@@ -74,7 +98,7 @@ export function convertVariableValue(type: VariableType, value: FormValue): { ok
     case 'boolean':
       return { ok: true, value: value === true || value === 'true' }
     case 'array':
-      return { ok: true, value: Array.isArray(value) ? [...value] : [] }
+      return { ok: true, value: Array.isArray(value) ? itemsFromTexts(value, previous) : [] }
     case 'object': {
       try {
         const parsed: unknown = JSON.parse(asText(value))
@@ -87,15 +111,19 @@ export function convertVariableValue(type: VariableType, value: FormValue): { ok
   }
 }
 
-/** The checks of saving, first failure wins: name, value, and (when adding) a name already in use. */
+/**
+ * The checks of saving, first failure wins: name, value, and (when adding) a name already in use.
+ * `previous` is the value of the variable being edited.
+ */
 export function variableFromForm(
   form: VariableForm,
   mode: 'add' | 'edit',
   existing: Record<string, unknown>,
+  previous?: unknown,
 ): { ok: true; name: string; value: unknown } | { ok: false; problem: VariableProblem } {
   const name = form.name.trim()
   if (name === '') return { ok: false, problem: 'error.nameRequired' }
-  const converted = convertVariableValue(form.type, form.value)
+  const converted = convertVariableValue(form.type, form.value, previous)
   if (!converted.ok) return converted
   if (mode === 'add' && Object.prototype.hasOwnProperty.call(existing, name)) return { ok: false, problem: 'error.nameExists' }
   return { ok: true, name, value: converted.value }
