@@ -2,10 +2,10 @@
 // /dev/gallery.html). Not part of the editor build.
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
-import '@/frame/theme/palette.css'
-import '@/frame/theme/base.css'
-import { i18n } from '@/frame/catalogue'
-import { installTooltips } from '@/frame/widgets/tooltip/tooltip'
+import '@/kit/theme/palette.css'
+import '@/kit/theme/base.css'
+import { i18n } from '@/kit/catalogue'
+import { installTooltips } from '@/kit/widgets/tooltip/tooltip'
 import WidgetGallery from './WidgetGallery.vue'
 
 installTooltips()

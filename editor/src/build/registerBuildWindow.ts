@@ -1,7 +1,7 @@
 // Puts the build panel into the workspace's "buildManager" window. The pipeline (with the scene
 // compiler, Terser and the runtime files) loads on the first build, not with the editor.
 import { defineAsyncComponent } from 'vue'
-import { registerWindowComponent } from '@/frame/workspace/editorRegistry'
+import { registerWindowComponent } from '@/kit/windows/editorRegistry'
 import { useProjectStore } from '@/project/projectStore'
 import { connectBuildPanel } from './panel/buildPanelStore'
 import { projectStoreAccess } from './panel/projectAccess'

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import { englishMessages, t } from '@/frame/catalogue'
+import { englishMessages, t } from '@/kit/catalogue'
 
 const AREAS = ['charactersManager', 'stylesManager', 'fontsManager', 'variableManager', 'storyEditor', 'nodeEditor']
 

@@ -2,7 +2,7 @@
 // window, made known to the workspace. Each is loaded the first time one of its windows opens.
 
 import { defineAsyncComponent } from 'vue'
-import { registerWindowComponent, registerWorkspaceLayer } from '@/frame/workspace/editorRegistry'
+import { registerWindowComponent, registerWorkspaceLayer } from '@/kit/windows/editorRegistry'
 
 export function registerNarrativeWindows(): void {
   registerWindowComponent('chapter', defineAsyncComponent(() => import('./chapterEditor/ChapterEditor.vue')))

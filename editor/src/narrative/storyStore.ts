@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref, watch } from 'vue'
 import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
-import { persistStore } from '@/frame/persistedStore'
+import { persistStore } from '@/kit/persistence/persistedStore'
 import { useProjectStore } from '@/project/projectStore'
 import { normaliseChapter, type ChapterDocument, type ChapterFailure, type ChapterNode } from './chapterDocument'
 import { chapterIdsElsewhere, readChapterFile, repairChapterId, samePath, writeChapterFile, type WriteResult } from './chapterFiles'

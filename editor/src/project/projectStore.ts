@@ -34,9 +34,9 @@ import {
   newSceneScriptText,
   newSceneText,
 } from './newFiles'
-import { persistStore } from '@/frame/persistedStore'
-import type { WindowEntry } from '@/frame/windows/windowList'
-import { createWindowOperations } from '@/frame/windows/windowOperations'
+import { persistStore } from '@/kit/persistence/persistedStore'
+import type { WindowEntry } from '@/kit/windows/windowList'
+import { createWindowOperations } from './windowOperations'
 
 export const ZARVOK_VERSION = '0.8.5'
 export const PROJECT_JSON: ProjectPath = ['project.json']

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
-import { i18n } from '@/frame/catalogue'
+import { i18n } from '@/kit/catalogue'
 import BuildPanel from './BuildPanel.vue'
 import { builtArchive, connectBuildPanel, useBuildPanelStore, type BuildProjectAccess } from './buildPanelStore'
 import type { BuildManager } from '../buildPipeline'

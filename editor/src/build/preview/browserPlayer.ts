@@ -1,7 +1,7 @@
 // Plays a preview in an ordinary browser: the game's files go into a cache that the preview service
 // worker answers from, and the game is shown in a pop-up window or in the editor's overlay frame.
 
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 import { previewContentType } from './contentTypes'
 import type { PreviewFile } from './previewArchive'
 import type { PlayerOptions } from './playerOptions'

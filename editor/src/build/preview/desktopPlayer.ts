@@ -2,7 +2,7 @@
 // folder, the host serves that folder on the loopback interface, and a second native window shows it.
 
 import type { HostBridge } from '@/platform/hostBridge'
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 import type { PreviewFile } from './previewArchive'
 import type { PlayerOptions } from './playerOptions'
 

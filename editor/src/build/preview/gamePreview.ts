@@ -5,7 +5,7 @@
 import type { HostBridge } from '@/platform/hostBridge'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
 import type { BuildOptions, BuildResult } from '../buildTypes'
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 import { playInBrowser } from './browserPlayer'
 import { playOnDesktop } from './desktopPlayer'
 import { useGamePreviewStore, type GamePreviewStore } from './gamePreviewStore'

@@ -3,7 +3,7 @@
 // checked before anything is written.
 
 import { archiveEntryPath, loadZip } from '@/project/backends/archiveEntries'
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 
 export interface PreviewFile {
   /** "/"-separated path inside the game folder, e.g. assets/scenes/intro.js */

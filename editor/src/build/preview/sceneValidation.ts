@@ -1,7 +1,7 @@
 // Before a preview builds, the script of every full scene (sub-scenes are left to fail when they load)
 // is checked, so a typo stops the preview with the scene's name instead of a blank game.
 
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 import { readSceneDocument } from '@/scenes/sceneDocument'
 import { checkSceneScript } from './sceneScriptCheck'
 

@@ -2,7 +2,7 @@
 // lives in the editor store, so an already open window switches to it as well.
 
 import type { Pinia } from 'pinia'
-import { useEditorStore } from '@/frame/editorStore'
+import { useEditorStore } from '@/kit/editorStore'
 import { useProjectStore } from '@/project/projectStore'
 
 export const PROJECT_SETTINGS_TABS = ['project', 'story', 'display', 'build', 'modules', 'debug'] as const

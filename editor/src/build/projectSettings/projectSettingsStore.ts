@@ -6,7 +6,7 @@ import { computed, ref } from 'vue'
 import { useProjectStore, ZARVOK_VERSION } from '@/project/projectStore'
 import { splitPath } from '@/project/backends/projectPaths'
 import type { FileMeta } from '@/project/fileMetas'
-import { projectNameProblem } from '@/frame/hub/projectName'
+import { projectNameProblem } from '@/project/projectName'
 import { formSnapshot, loadForm, recordToWrite, type SettingReader } from './settingsForm'
 import { CUSTOM_RESOLUTION, DISPLAY_LIMITS, RESOLUTION_PRESETS, UNSHOWN_KEYS, defaultForm, presetForSize, type SettingsForm } from './settingsSchema'
 import {

@@ -1,7 +1,7 @@
 // Makes the project settings window known to the workspace; its code loads when it first opens.
 
 import { defineAsyncComponent } from 'vue'
-import { registerWindowComponent } from '@/frame/workspace/editorRegistry'
+import { registerWindowComponent } from '@/kit/windows/editorRegistry'
 import { PROJECT_SETTINGS_WINDOW } from './openProjectSettings'
 
 export function registerProjectSettingsWindow(): void {

@@ -2,7 +2,7 @@
 // application setting "webFonts_serviceUrl" overrides it for one profile. Empty means the build's
 // address, and without one the public service's own.
 
-import { readAppSetting } from '@/frame/settings/appSettings'
+import { readAppSetting } from '@/kit/settings/appSettings'
 
 export const PUBLIC_WEB_FONT_SERVICE = 'https://fonts.googleapis.com'
 export const WEB_FONT_SERVICE_SETTING = 'webFonts_serviceUrl'

@@ -2,8 +2,8 @@
 // shared object, so the window's view menu and the panel always agree.
 
 import { reactive, watch } from 'vue'
-import { writeAppSetting } from '@/frame/settings/appSettings'
-import { readSetting } from '@/frame/settings/settingDefaults'
+import { writeAppSetting } from '@/kit/settings/appSettings'
+import { readSetting } from '@/kit/settings/settingDefaults'
 import type { ToolbarGroup } from './snippets'
 
 const KEYS = {

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest'
 import { mount } from '@vue/test-utils'
-import { i18n } from '@/frame/catalogue'
+import { i18n } from '@/kit/catalogue'
 import TagChips from './TagChips.vue'
 
 function chips(initial: string[]) {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 import {
   emptyVariableForm,
   variableFromForm,

@@ -1,6 +1,6 @@
 // The icon of an entry by its kind.
 
-import type { IconName } from '@/frame/widgets/icons/iconPaths'
+import type { IconName } from '@/kit/widgets/icons/iconPaths'
 import type { DirEntry } from '../backends/projectBackend'
 import { fileExtension, fileKindOf, type FileKind } from '../fileKinds'
 

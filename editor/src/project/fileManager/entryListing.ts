@@ -3,7 +3,7 @@
 
 import type { DirEntry } from '../backends/projectBackend'
 import { fileExtension } from '../fileKinds'
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 
 export type SortKey = 'name' | 'type' | 'modified' | 'size'
 export const SORT_KEYS: readonly SortKey[] = ['name', 'type', 'modified', 'size']

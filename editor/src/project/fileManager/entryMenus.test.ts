@@ -1,7 +1,7 @@
 import { describe, expect, test, vi } from 'vitest'
 import type { DirEntry } from '../backends/projectBackend'
 import { areaMenuItems, entryMenuItems, toolbarMenuItems, type EntryActions, type FolderActions } from './entryMenus'
-import type { MenuItem } from '@/frame/widgets/contextMenu/contextMenuService'
+import type { MenuItem } from '@/kit/widgets/contextMenu/contextMenuService'
 
 const file = (path: string): DirEntry => {
   const fullPath = path.split('/')

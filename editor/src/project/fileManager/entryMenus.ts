@@ -1,11 +1,11 @@
 // The file manager's menus: the entry menu, the empty-space menu and the toolbar menu. Import and
 // pack entries are shown disabled until those features exist.
 
-import type { MenuItem } from '@/frame/widgets/contextMenu/contextMenuService'
+import type { MenuItem } from '@/kit/widgets/contextMenu/contextMenuService'
 import type { DirEntry } from '../backends/projectBackend'
 import type { ModuleId } from '../projectModules'
 import { CREATABLE_ORDER, mayCreate, type CreatableFile } from './entryNames'
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 
 export interface EntryActions {
   open(entry: DirEntry): void

@@ -1,7 +1,7 @@
 // Names typed by the author for new and renamed entries, and the typed files the file manager creates.
 
 import { isSafeName } from '../backends/projectPaths'
-import { t } from '@/frame/catalogue'
+import { t } from '@/kit/catalogue'
 import type { ModuleId } from '../projectModules'
 
 /** The project files the file manager creates from templates, with their extensions and creators. */

@@ -1,8 +1,8 @@
 // What the file manager's buttons and menu entries do: they ask for names and confirmations through the
 // shared dialogs, run the store's operations and report failures in an error dialog.
 
-import { t } from '@/frame/catalogue'
-import { confirmDialog, errorDialog, openDialog, promptDialog } from '@/frame/widgets/dialog/dialogService'
+import { t } from '@/kit/catalogue'
+import { confirmDialog, errorDialog, openDialog, promptDialog } from '@/kit/widgets/dialog/dialogService'
 import type { DirEntry, ProjectPath } from '../backends/projectBackend'
 import { joinPath } from '../backends/projectPaths'
 import { entryNameProblem, typedFileName, type CreatableFile } from './entryNames'

@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, reactive, ref, shallowReactive, watch } from 'vue'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
-import { persistStore } from '@/frame/persistedStore'
+import { persistStore } from '@/kit/persistence/persistedStore'
 import { useProjectStore } from '@/project/projectStore'
 import { SnapshotHistory } from '@/narrative/history/snapshotHistory'
 import type { NodeType, SceneNode } from '../sceneTypes'

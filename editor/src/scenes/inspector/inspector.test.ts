@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from 'vitest'
 import { makeNode, NODE_TYPES } from '../nodeDefaults'
-import { englishMessages, t } from '@/frame/catalogue'
+import { englishMessages, t } from '@/kit/catalogue'
 import { normaliseVarKey, readField, setVarFileType, setVarType, typeGroups, visibleRows, writeField, type SceneVar } from './fields'
 import {
   isAnimationRule,

@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia'
 import { ref, watch } from 'vue'
-import { persistStore } from '@/frame/persistedStore'
+import { persistStore } from '@/kit/persistence/persistedStore'
 import { ROOT_ID } from '../nodeIds'
 import { fieldsPass, isNodeTree, isPath, isRecord } from '../storedShapes'
 import { environmentDefaults, TRANSFORM_MODES, type Scene3DFileFields, type Scene3DNode, type TransformMode } from './scene3dTypes'

@@ -1,0 +1,52 @@
+import { describe, expect, test } from 'vitest'
+import { projectNameProblem } from '@/project/projectName'
+import { timeSince } from './timeSince'
+
+describe('project names', () => {
+  const existing = ['Saga', 'My Story']
+  test.each([
+    ['', 'Project name is required'],
+    ['   ', 'Project name is required'],
+    ['x'.repeat(65), 'Name must be 64 characters or fewer'],
+    ['My/Story', 'Name contains invalid characters'],
+    ['a\\b', 'Name contains invalid characters'],
+    ['tab\there', 'Name contains invalid characters'],
+    ['..', 'Name contains invalid characters'],
+    ['.', 'Name contains invalid characters'],
+    ['Saga', 'A project named "Saga" already exists'],
+    [' My Story ', 'A project named "My Story" already exists'],
+    ['Tale (2).v1', null],
+    ['x'.repeat(64), null],
+    ['Café Ünïcode_1-2', null],
+    ['.hidden', null],
+  ])('%j → %j', (name, message) => {
+    expect(projectNameProblem(name, existing)).toBe(message)
+  })
+
+  test('renaming a project to its own name passes; to another existing name does not', () => {
+    expect(projectNameProblem('Saga', existing, 'Saga')).toBeNull()
+    expect(projectNameProblem('My Story', existing, 'Saga')).toBe('A project named "My Story" already exists')
+  })
+})
+
+describe('time since', () => {
+  const now = Date.UTC(2026, 5, 15, 12, 0, 0)
+  test.each([
+    [0, 'Just now'],
+    [59_999, 'Just now'],
+    [60_000, '1m ago'],
+    [59 * 60_000 + 59_999, '59m ago'],
+    [60 * 60_000, '1h ago'],
+    [23 * 3_600_000 + 3_599_999, '23h ago'],
+    [24 * 3_600_000, '1d ago'],
+    [7 * 86_400_000 - 1, '6d ago'],
+    [-5_000, 'Just now'],
+  ])('%i ms ago → %s', (elapsed, text) => {
+    expect(timeSince(now - elapsed, now)).toBe(text)
+  })
+
+  test('after a week the date is shown in the locale', () => {
+    expect(timeSince(Date.UTC(2026, 0, 3, 12), now, 'en-GB')).toBe('3 Jan 2026')
+    expect(timeSince(Date.UTC(2026, 0, 3, 12), now, 'en-US')).toBe('Jan 3, 2026')
+  })
+})

@@ -1,0 +1,224 @@
+import { defineStore } from 'pinia'
+import { computed, reactive, ref } from 'vue'
+import { useProjectStore } from '@/project/projectStore'
+import type { ProjectBackend, ProjectListEntry } from '@/project/backends/projectBackend'
+import { FolderAccessBackend } from '@/project/backends/folderAccessBackend'
+import { PrivateStorageBackend } from '@/project/backends/privateStorageBackend'
+import { DesktopProjectBackend } from '@/project/backends/desktopBackend'
+import { folderPickerAvailable } from '@/platform/directoryHandles'
+import { hostBridge, isDesktop } from '@/platform/hostBridge'
+import { isInsideGameHostingFrame } from '@/kit/config/environment'
+import { t } from '@/kit/catalogue'
+import { fetchTemplateArchive, type TemplateId } from './templates'
+import { checkProjectArchive, uniqueProjectName } from './projectArchive'
+import { exportOpenProject } from './projectExport'
+import { versionControlRequested } from './versionControlRequest'
+
+export type HubTab = 'templates' | 'projects'
+export type StorageChoice = 'device' | 'browser'
+export type CreateOutcome = { status: 'created' } | { status: 'cancelled' } | { status: 'failed'; message: string }
+
+/** A project the hub only remembers: its files are not the editor's to delete. */
+export function isRememberedOnly(entry: ProjectListEntry): boolean {
+  return isDesktop() || entry.source === 'device'
+}
+
+export function deviceFoldersAvailable(): boolean {
+  return !isDesktop() && folderPickerAvailable()
+}
+
+/** Why device folders cannot be used here (shown on the disabled choices), or null when they can. */
+export function deviceFoldersUnavailableReason(): string | null {
+  if (deviceFoldersAvailable()) return null
+  return isInsideGameHostingFrame() ? t('hub.folderUnavailable.framed') : t('hub.folderUnavailable.unsupported')
+}
+
+/** A backend of the right kind for a listed project that is not open. */
+function backendFor(entry: ProjectListEntry): ProjectBackend {
+  const bridge = hostBridge()
+  if (bridge) return new DesktopProjectBackend(bridge)
+  return entry.source === 'device' ? new FolderAccessBackend() : new PrivateStorageBackend()
+}
+
+const entryKey = (entry: ProjectListEntry) => `${entry.source ?? 'own'}:${entry.id}`
+
+export const useHubStore = defineStore('hub', () => {
+  const project = useProjectStore()
+  const projects = ref<ProjectListEntry[]>([])
+  const loading = ref(false)
+  const tab = ref<HubTab>('templates')
+  const search = ref('')
+  /** Displayable icon addresses by entry. */
+  const icons = reactive(new Map<string, string>())
+  let listedOnce = false
+
+  const filtered = computed(() => {
+    const q = search.value.trim().toLowerCase()
+    return q ? projects.value.filter((p) => p.name.toLowerCase().includes(q)) : projects.value
+  })
+
+  /** Names a new or renamed project may not take: listed names, and the folder names of browser storage. */
+  const takenNames = computed(() => {
+    const names = projects.value.map((p) => p.name)
+    if (!isDesktop()) for (const p of projects.value) if (p.source !== 'device') names.push(p.id)
+    return names
+  })
+
+  async function loadIcons(list: ProjectListEntry[]): Promise<void> {
+    for (const url of icons.values()) URL.revokeObjectURL(url)
+    icons.clear()
+    for (const entry of list) {
+      // Device folders would ask for permission just to show a picture; they keep the default mark.
+      if (!entry.icon || entry.source === 'device') continue
+      try {
+        const backend = backendFor(entry)
+        if (!(await backend.openProject(entry.path ?? entry.id))) continue
+        const bytes = await backend.readFileBlob(entry.icon.split('/').filter(Boolean))
+        if (bytes) icons.set(entryKey(entry), URL.createObjectURL(new Blob([bytes.slice()])))
+      } catch (err) {
+        console.warn('project icon could not be read:', err)
+      }
+    }
+  }
+
+  /** Each showing of the hub starts on "Templates" and lets its first listing pick "My Projects". */
+  function beginShowing(): void {
+    listedOnce = false
+    tab.value = 'templates'
+    search.value = ''
+  }
+
+  async function refresh(): Promise<void> {
+    loading.value = true
+    try {
+      const list = [...(await project.listProjects())]
+      if (deviceFoldersAvailable()) {
+        const devices = await new FolderAccessBackend().listProjects()
+        list.push(...devices.map((d) => ({ ...d, source: 'device' as const })))
+      }
+      projects.value = list
+      if (!listedOnce) {
+        listedOnce = true
+        if (list.length > 0) tab.value = 'projects'
+      }
+      void loadIcons(list)
+    } catch (err) {
+      console.error('Failed to list projects:', err)
+      projects.value = []
+    } finally {
+      loading.value = false
+    }
+  }
+
+  function iconOf(entry: ProjectListEntry): string | null {
+    return icons.get(entryKey(entry)) ?? null
+  }
+
+  /** Opens a listed project; false when it could not be opened. */
+  async function open(entry: ProjectListEntry): Promise<boolean> {
+    versionControlRequested.value = false
+    if (entry.source === 'device') return project.openProject(entry.id, new FolderAccessBackend())
+    return project.openProject(entry.path ?? entry.id)
+  }
+
+  /** Browser only: asks for a folder on this device and opens it as a project. */
+  async function openDeviceFolder(): Promise<boolean> {
+    versionControlRequested.value = false
+    return project.openProject(undefined, new FolderAccessBackend())
+  }
+
+  async function create(template: TemplateId, name: string, description: string, storage: StorageChoice, initGit: boolean): Promise<CreateOutcome> {
+    const archive = await fetchTemplateArchive(template)
+    if (!archive) return { status: 'failed', message: t('hub.create.failed') }
+    const onDevice = !isDesktop() && storage === 'device'
+    // On the desktop and on device folders the backend first asks for the parent folder.
+    const asksForFolder = isDesktop() || onDevice
+    try {
+      const created = await project.createProjectFromZip(name.trim(), archive, onDevice ? new FolderAccessBackend() : undefined)
+      if (!created) return asksForFolder ? { status: 'cancelled' } : { status: 'failed', message: t('hub.create.failed') }
+      if (description.trim()) await project.writeProjectSetting('project.description', description.trim())
+      versionControlRequested.value = initGit
+      return { status: 'created' }
+    } catch (err) {
+      console.error('Failed to create project:', err)
+      return { status: 'failed', message: err instanceof Error && err.message ? err.message : t('hub.create.failed') }
+    }
+  }
+
+  async function rename(entry: ProjectListEntry, newName: string): Promise<boolean> {
+    let ok = false
+    try {
+      ok =
+        entry.source === 'device'
+          ? await new FolderAccessBackend().renameProject(entry.id, newName.trim())
+          : await project.renameProject(entry.id, newName.trim())
+    } catch (err) {
+      console.error('Rename project failed:', err)
+    }
+    await refresh()
+    return ok
+  }
+
+  /** Deletes a project in browser storage, or forgets one the hub only remembers. */
+  async function remove(entry: ProjectListEntry): Promise<void> {
+    try {
+      if (entry.source === 'device') await new FolderAccessBackend().deleteProject(entry.id)
+      else await project.deleteProject(entry.id)
+    } catch (err) {
+      console.error('Delete project failed:', err)
+    }
+    await refresh()
+  }
+
+  async function exportProject(entry: ProjectListEntry): Promise<boolean> {
+    try {
+      const backend = backendFor(entry)
+      if (!(await backend.openProject(entry.path ?? entry.id))) return false
+      return await exportOpenProject(backend, entry.name)
+    } catch (err) {
+      console.error('Export project failed:', err)
+      return false
+    }
+  }
+
+  /** Imports a ".zarvok" archive as a new project and opens it. Null on success, else the reason to show. */
+  async function importArchive(file: { name: string; arrayBuffer(): Promise<ArrayBuffer> }, backend?: ProjectBackend): Promise<string | null> {
+    const bytes = new Uint8Array(await file.arrayBuffer())
+    const check = await checkProjectArchive(file.name, bytes)
+    if (!check.ok) {
+      if (check.reason === 'notZip') return t('hub.importFailed.notZip')
+      if (check.reason === 'invalid') return t('hub.importFailed.invalid')
+      return t('hub.importFailed.badName', { reason: check.detail ?? '' })
+    }
+    const name = uniqueProjectName(check.name, projects.value.filter((p) => p.source !== 'device').map((p) => p.id))
+    versionControlRequested.value = false
+    try {
+      const created = await project.createProjectFromZip(name, bytes, backend)
+      if (!created) return isDesktop() ? null : t('hub.importFailed.failed')
+    } catch (err) {
+      console.error('Import failed:', err)
+      return t('hub.importFailed.failed')
+    }
+    tab.value = 'projects'
+    return null
+  }
+
+  return {
+    projects,
+    loading,
+    tab,
+    search,
+    filtered,
+    takenNames,
+    beginShowing,
+    refresh,
+    iconOf,
+    open,
+    openDeviceFolder,
+    create,
+    rename,
+    remove,
+    exportProject,
+    importArchive,
+  }
+})

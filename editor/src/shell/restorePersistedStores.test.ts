@@ -1,0 +1,35 @@
+// @vitest-environment happy-dom
+import { beforeEach, expect, test } from 'vitest'
+import { createPinia } from 'pinia'
+import { useProjectStore } from '@/project/projectStore'
+import { useStoryStore } from '@/narrative/storyStore'
+import { useSceneEditStore } from '@/scenes/editor/sceneEditStore'
+import { useScene3DEditStore } from '@/scenes/scene3d/scene3dEditStore'
+import { useEditorStore } from '@/kit/editorStore'
+import { restorePersistedStores } from './restorePersistedStores'
+
+beforeEach(() => localStorage.clear())
+
+test('every persisted store is back from its own key before any window opens, and writes back after a change', () => {
+  const scenePath = ['assets', 'scenes', 'Title.zvsc']
+  const modelPath = ['assets', 'models', 'Room.zv3d']
+  localStorage.setItem('project', JSON.stringify({ projectName: 'Harbour', isFileManagerOpen: true }))
+  localStorage.setItem('editor', JSON.stringify({ projectSettingsTab: 'display' }))
+  localStorage.setItem('story', JSON.stringify({ editingNodeId: 'quay', chapterIsDirty: true }))
+  localStorage.setItem('sceneEdit', JSON.stringify({ editingScenePath: scenePath, isDirty: true, selectedId: 'txt-1' }))
+  localStorage.setItem('scene3dEdit', JSON.stringify({ editingScenePath: modelPath, isDirty: true, transformMode: 'scale' }))
+
+  const pinia = createPinia()
+  restorePersistedStores(pinia)
+
+  expect(useProjectStore(pinia)).toMatchObject({ projectName: 'Harbour', isFileManagerOpen: true })
+  expect(useEditorStore(pinia).projectSettingsTab).toBe('display')
+  expect(useStoryStore(pinia)).toMatchObject({ editingNodeId: 'quay', chapterIsDirty: true })
+  expect(useSceneEditStore(pinia)).toMatchObject({ editingScenePath: scenePath, isDirty: true, selectedId: 'txt-1' })
+  expect(useScene3DEditStore(pinia)).toMatchObject({ editingScenePath: modelPath, isDirty: true, transformMode: 'scale' })
+
+  useScene3DEditStore(pinia).setTransformMode('rotate')
+  useSceneEditStore(pinia).selectedId = '__root__'
+  expect(JSON.parse(localStorage.getItem('scene3dEdit')!).transformMode).toBe('rotate')
+  expect(JSON.parse(localStorage.getItem('sceneEdit')!).selectedId).toBe('__root__')
+})
