@@ -2,6 +2,7 @@
 import { beforeEach, describe, expect, test } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { useProjectStore } from '@/project/projectStore'
+import { useProjectFilesStore } from '@/project/projectFilesStore'
 import { memoryFixture } from '@/project/backends/testing/backendFixtures'
 import { chapterFromTemplate, namedChapter, serialiseChapter } from './chapterDocument'
 import { useStoryStore } from './storyStore'
@@ -27,9 +28,9 @@ async function openProject(files: Record<string, string> = {}) {
 describe('chapters made by the project store', () => {
   test('the chapter documents built here are the ones the project store writes', async () => {
     const { project, read } = await openProject()
-    expect(await project.addChapter('Act One')).toBe(true)
+    expect(await useProjectFilesStore().addChapter('Act One')).toBe(true)
     expect(await read('assets/chapters/Act One.zvcp')).toBe(serialiseChapter(namedChapter('Act One')))
-    expect(await project.createChapterFile(['assets', 'chapters', 'intro.zvcp'])).toBe(true)
+    expect(await useProjectFilesStore().createChapterFile(['assets', 'chapters', 'intro.zvcp'])).toBe(true)
     const created = JSON.parse((await read('assets/chapters/intro.zvcp'))!)
     const built = chapterFromTemplate('intro.zvcp')
     expect({ ...created, id: 'x' }).toEqual({ ...built, id: 'x' })
@@ -38,13 +39,13 @@ describe('chapters made by the project store', () => {
 
   test('a created chapter opens with its own id; two chapters added under one name get distinct ids', async () => {
     const { project, story, read } = await openProject()
-    await project.createChapterFile(['assets', 'chapters', 'intro.zvcp'])
+    await useProjectFilesStore().createChapterFile(['assets', 'chapters', 'intro.zvcp'])
     const createdId = JSON.parse((await read('assets/chapters/intro.zvcp'))!).id
     expect(await story.openChapter(['assets', 'chapters', 'intro.zvcp'])).toEqual({ ok: true, kept: false })
     expect(story.editingChapter!.id).toBe(createdId)
 
-    await project.addChapter('side')
-    await project.addChapter('side', ['assets', 'extra'])
+    await useProjectFilesStore().addChapter('side')
+    await useProjectFilesStore().addChapter('side', ['assets', 'extra'])
     await story.openChapter(['assets', 'extra', 'side.zvcp'])
     const first = story.editingChapter!.id
     await story.openChapter(['assets', 'chapters', 'side.zvcp'])

@@ -2,6 +2,11 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, test, vi } from 'vitest'
 import { persistProjectStore, useProjectStore } from './projectStore'
+import { PERSISTED_EDITOR_FIELDS, persistEditorStore, useEditorStore } from '@/kit/editorStore'
+import { useFileIndexStore } from './fileIndexStore'
+import { useProjectFilesStore } from './projectFilesStore'
+import { useStylesStore } from './stylesStore'
+import { useVariablesStore } from './variablesStore'
 import { desktopFixture, memoryFixture, type BackendFixture } from './backends/testing/backendFixtures'
 import { INSTALLED_FACES_ID } from './projectFonts'
 import { fileDefault } from './fileDefaults'
@@ -37,9 +42,9 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
     expect(store.projectLoaded).toBe(true)
     expect(store.projectName).toBe('Lonely')
     expect(store.projectID).toBe('abcd1234')
-    expect(store.fileMetas).toEqual([])
-    expect(store.styles).toEqual([])
-    expect(store.variables).toEqual({})
+    expect(useFileIndexStore().fileMetas).toEqual([])
+    expect(useStylesStore().styles).toEqual([])
+    expect(useVariablesStore().variables).toEqual({})
     expect(JSON.parse((await read('file-metas.json'))!)).toEqual({ version: 1, assets: {} })
   })
 
@@ -52,9 +57,9 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       'assets/images/a.png': 'A',
     })
     expect(store.projectName).toBe('Tale')
-    expect(store.styles).toEqual([])
-    expect(store.variables).toEqual({})
-    expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/images/a.png'])
+    expect(useStylesStore().styles).toEqual([])
+    expect(useVariablesStore().variables).toEqual({})
+    expect(useFileIndexStore().fileMetas.map((m) => m.path)).toEqual(['assets/images/a.png'])
     expect(JSON.parse((await read('file-metas.json'))!).version).toBe(1)
   })
 
@@ -110,17 +115,17 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       ['two  spaces', 'two__spaces'],
     ]
     for (const [base, key] of keys) {
-      expect(await store.createCharacterFile(['assets', 'characters', `${base}.zvch`])).toBe(true)
+      expect(await useProjectFilesStore().createCharacterFile(['assets', 'characters', `${base}.zvch`])).toBe(true)
       const doc = JSON.parse((await read(`assets/characters/${base}.zvch`))!)
       expect([doc.key, doc.name]).toEqual([key, base])
       expect(Object.keys(doc)).toEqual(['key', 'name', 'description', 'tags', 'emotes', 'properties'])
     }
 
-    await store.createSceneFile(['assets', 'scenes', 'Main Menu.zvsc'])
+    await useProjectFilesStore().createSceneFile(['assets', 'scenes', 'Main Menu.zvsc'])
     const scene = JSON.parse((await read('assets/scenes/Main Menu.zvsc'))!)
     expect(scene).toMatchObject({ version: 1, name: 'Main Menu', root: { id: '__root__', name: 'Main Menu', w: 800, h: 600, props: { bgColor: 'rgba(1, 1, 1, 0)' }, children: [] } })
 
-    await store.createChapterFile(['assets', 'chapters', 'intro.zvcp'])
+    await useProjectFilesStore().createChapterFile(['assets', 'chapters', 'intro.zvcp'])
     const chapter = JSON.parse((await read('assets/chapters/intro.zvcp'))!)
     expect(chapter.name).toBe('intro')
     expect(chapter.id).toMatch(/^[0-9a-f-]{36}$/)
@@ -128,11 +133,11 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       { id: 'start', x: 13.776671767713538, y: -12.08739100258935, isStartNode: true, content: 'This is the beginning', brokenLinks: [], connections: [] },
     ])
 
-    await store.createScene3DFile(['assets', 'scenes', 'World.zv3d'])
+    await useProjectFilesStore().createScene3DFile(['assets', 'scenes', 'World.zv3d'])
     const world = JSON.parse((await read('assets/scenes/World.zv3d'))!)
     expect([world.name, world.root.name, world.root.children.map((c: { id: string }) => c.id)]).toEqual(['World', 'World', ['lgh-directional0000']])
 
-    await store.createSceneScriptFile(['assets', 'scripts', 'shared.zvss'])
+    await useProjectFilesStore().createSceneScriptFile(['assets', 'scripts', 'shared.zvss'])
     expect(await read('assets/scripts/shared.zvss')).toBe(fileDefault('script.zvss'))
     expect(fileDefault('script.zvss')!.split('\n').slice(0, 9)).toEqual([
       '// Called when scene is ready',
@@ -147,11 +152,11 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
     ])
 
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    expect(await store.createChapterFile(['assets', 'chapters', 'intro.zvcp'])).toBe(false)
+    expect(await useProjectFilesStore().createChapterFile(['assets', 'chapters', 'intro.zvcp'])).toBe(false)
     warn.mockRestore()
     expect(JSON.parse((await read('assets/chapters/intro.zvcp'))!).id).toBe(chapter.id)
 
-    expect(store.fileMetas.map((m) => [m.path, m.type])).toEqual([
+    expect(useFileIndexStore().fileMetas.map((m) => [m.path, m.type])).toEqual([
       ['assets/characters/Hero!.zvch', 'character'],
       ['assets/characters/Old Man.zvch', 'character'],
       ['assets/characters/Old Man!.zvch', 'character'],
@@ -165,10 +170,10 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
 
   test('duplicating a file twice gives "<base> copy" and then "<base> copy 2", each indexed', async () => {
     const { store, read } = await openWith(makeFixture(), { 'project.json': '{}', 'assets/scenes/intro.zvsc': '{"name":"intro"}' })
-    expect(await store.duplicateFile(entry('assets/scenes/intro.zvsc'))).toBe('intro copy.zvsc')
-    expect(await store.duplicateFile(['assets', 'scenes', 'intro.zvsc'])).toBe('intro copy 2.zvsc')
+    expect(await useProjectFilesStore().duplicateFile(entry('assets/scenes/intro.zvsc'))).toBe('intro copy.zvsc')
+    expect(await useProjectFilesStore().duplicateFile(['assets', 'scenes', 'intro.zvsc'])).toBe('intro copy 2.zvsc')
     expect(await read('assets/scenes/intro copy 2.zvsc')).toBe('{"name":"intro"}')
-    expect(store.fileMetas.map((m) => m.path).sort()).toEqual([
+    expect(useFileIndexStore().fileMetas.map((m) => m.path).sort()).toEqual([
       'assets/scenes/intro copy 2.zvsc',
       'assets/scenes/intro copy.zvsc',
       'assets/scenes/intro.zvsc',
@@ -182,23 +187,23 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       'assets/images/ui/b.png': 'B',
       'assets/images2/c.png': 'C',
     })
-    const idsBefore = Object.fromEntries(store.fileMetas.map((m) => [m.path, m.id]))
-    await store.readDir(['assets', 'images', 'ui'])
-    expect(await store.renameEntry(entry('assets/images', 'directory'), 'pictures')).toBe(true)
-    expect(store.fileMetas.map((m) => [m.path, m.id]).sort()).toEqual(
+    const idsBefore = Object.fromEntries(useFileIndexStore().fileMetas.map((m) => [m.path, m.id]))
+    await useProjectFilesStore().readDir(['assets', 'images', 'ui'])
+    expect(await useProjectFilesStore().renameEntry(entry('assets/images', 'directory'), 'pictures')).toBe(true)
+    expect(useFileIndexStore().fileMetas.map((m) => [m.path, m.id]).sort()).toEqual(
       [
         ['assets/pictures/a.png', idsBefore['assets/images/a.png']],
         ['assets/pictures/ui/b.png', idsBefore['assets/images/ui/b.png']],
         ['assets/images2/c.png', idsBefore['assets/images2/c.png']],
       ].sort(),
     )
-    expect(store.fileMetas.find((m) => m.path === 'assets/pictures/ui/b.png')!.containingPath).toEqual(['assets', 'pictures', 'ui'])
-    expect(store.currentPath).toEqual(['assets', 'pictures', 'ui'])
+    expect(useFileIndexStore().fileMetas.find((m) => m.path === 'assets/pictures/ui/b.png')!.containingPath).toEqual(['assets', 'pictures', 'ui'])
+    expect(useEditorStore().currentPath).toEqual(['assets', 'pictures', 'ui'])
     const stored = JSON.parse((await read('file-metas.json'))!).assets
     expect(stored[idsBefore['assets/images/a.png']].path).toBe('assets/pictures/a.png')
 
-    expect(await store.renameEntry(entry('assets/pictures/a.png'), 'a.webp')).toBe(true)
-    expect(store.getFileMeta('assets/pictures/a.webp')).toMatchObject({ id: idsBefore['assets/images/a.png'], type: 'image', extension: 'webp', name: 'a' })
+    expect(await useProjectFilesStore().renameEntry(entry('assets/pictures/a.png'), 'a.webp')).toBe(true)
+    expect(useFileIndexStore().getFileMeta('assets/pictures/a.webp')).toMatchObject({ id: idsBefore['assets/images/a.png'], type: 'image', extension: 'webp', name: 'a' })
   })
 
   test('files in the project root are never indexed', async () => {
@@ -208,14 +213,14 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       'other/thing.png': 'x',
       'assets/a.png': 'A',
     })
-    expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
-    await store.readDir([])
-    await store.readDir(['other'])
-    await store.createFile([], 'readme.md', '# hi')
-    await store.rebuildFileMetas()
-    await store.readDir([])
-    expect(store.directoryEntries.map((e) => e.name)).toContain('readme.md')
-    expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
+    expect(useFileIndexStore().fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
+    await useProjectFilesStore().readDir([])
+    await useProjectFilesStore().readDir(['other'])
+    await useProjectFilesStore().createFile([], 'readme.md', '# hi')
+    await useFileIndexStore().rebuildFileMetas()
+    await useProjectFilesStore().readDir([])
+    expect(useProjectFilesStore().directoryEntries.map((e) => e.name)).toContain('readme.md')
+    expect(useFileIndexStore().fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
   })
 
   test('listing a folder indexes files that arrived by other means; deleting drops entries at and below the path', async () => {
@@ -224,15 +229,15 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
     await fx.put(id, ['assets', 'images', 'dropped in.png'], 'D')
     await fx.put(id, ['assets', 'images', 'ui', 'b.png'], 'B')
     await fx.put(id, ['assets', 'images2', 'c.png'], 'C')
-    const listed = await store.readDir(['assets', 'images'])
+    const listed = await useProjectFilesStore().readDir(['assets', 'images'])
     expect(listed.find((e) => e.name === 'dropped in.png')!.meta).toMatchObject({ type: 'image', path: 'assets/images/dropped in.png' })
-    expect(store.getFileMeta(['assets', 'images', 'ui', 'b.png'])).toBeUndefined()
-    await store.readDir(['assets', 'images', 'ui'])
-    await store.readDir(['assets', 'images2'])
-    expect(store.fileMetas).toHaveLength(4)
+    expect(useFileIndexStore().getFileMeta(['assets', 'images', 'ui', 'b.png'])).toBeUndefined()
+    await useProjectFilesStore().readDir(['assets', 'images', 'ui'])
+    await useProjectFilesStore().readDir(['assets', 'images2'])
+    expect(useFileIndexStore().fileMetas).toHaveLength(4)
 
-    expect(await store.deleteEntries([entry('assets/images', 'directory')])).toBe(true)
-    expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/images2/c.png'])
+    expect(await useProjectFilesStore().deleteEntries([entry('assets/images', 'directory')])).toBe(true)
+    expect(useFileIndexStore().fileMetas.map((m) => m.path)).toEqual(['assets/images2/c.png'])
     expect(await fx.backend.readDir(['assets', 'images'])).toEqual([])
   })
 
@@ -244,17 +249,17 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       'assets/sub/x.txt': 'X',
       'assets/target/b.png': 'OLD',
     })
-    const idA = store.getFileMeta('assets/a.png')!.id
+    const idA = useFileIndexStore().getFileMeta('assets/a.png')!.id
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    await store.moveEntries([entry('assets/a.png'), entry('assets/b.png'), entry('assets/sub', 'directory')], ['assets', 'target'])
+    await useProjectFilesStore().moveEntries([entry('assets/a.png'), entry('assets/b.png'), entry('assets/sub', 'directory')], ['assets', 'target'])
     warn.mockRestore()
     expect(await read('assets/target/a.png')).toBe('A')
     expect(await read('assets/a.png')).toBeNull()
     expect(await read('assets/target/b.png')).toBe('OLD')
     expect(await read('assets/b.png')).toBe('B')
     expect(await read('assets/sub/x.txt')).toBe('X')
-    expect(store.getFileMeta('assets/target/a.png')!.id).toBe(idA)
-    expect(store.getFilesOfType('image').map((m) => m.path).sort()).toEqual(['assets/b.png', 'assets/target/a.png', 'assets/target/b.png'])
+    expect(useFileIndexStore().getFileMeta('assets/target/a.png')!.id).toBe(idA)
+    expect(useFileIndexStore().getFilesOfType('image').map((m) => m.path).sort()).toEqual(['assets/b.png', 'assets/target/a.png', 'assets/target/b.png'])
   })
 
   test('styles and variables are written at once and undo in their own histories', async () => {
@@ -263,42 +268,42 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       'styles.json': JSON.stringify([{ key: 'base', css: [] }, { key: 'link', css: ['color: red'] }]),
       'variables.json': JSON.stringify({ score: 1, name: 'Ann', done: false }),
     })
-    const keys = () => store.styles.map((s) => s.key)
-    await store.setStyle({ key: 'strong', css: ['font-weight: 800'] })
-    await store.setStyle({ key: 'base', css: ['color: white'] })
+    const keys = () => useStylesStore().styles.map((s) => s.key)
+    await useStylesStore().setStyle({ key: 'strong', css: ['font-weight: 800'] })
+    await useStylesStore().setStyle({ key: 'base', css: ['color: white'] })
     expect(keys()).toEqual(['base', 'link', 'strong'])
-    await store.removeStyle('link')
+    await useStylesStore().removeStyle('link')
     expect(JSON.parse((await read('styles.json'))!).map((s: { key: string }) => s.key)).toEqual(['base', 'strong'])
 
-    await store.undoStyle()
+    await useStylesStore().undoStyle()
     expect(keys()).toEqual(['base', 'link', 'strong'])
-    await store.undoStyle()
-    expect(store.styles[0].css).toEqual([])
-    await store.redoStyle()
-    expect(store.styles[0].css).toEqual(['color: white'])
+    await useStylesStore().undoStyle()
+    expect(useStylesStore().styles[0].css).toEqual([])
+    await useStylesStore().redoStyle()
+    expect(useStylesStore().styles[0].css).toEqual(['color: white'])
     expect(JSON.parse((await read('styles.json'))!)[0].css).toEqual(['color: white'])
 
-    await store.setStyle({ key: 'draft', css: [] }, false)
+    await useStylesStore().setStyle({ key: 'draft', css: [] }, false)
     expect(keys()).toContain('draft')
     expect(await read('styles.json')).not.toContain('draft')
-    await store.undoStyle()
-    expect(store.styles[0].css).toEqual([])
+    await useStylesStore().undoStyle()
+    expect(useStylesStore().styles[0].css).toEqual([])
 
-    await store.removeVariable('name')
-    await store.setVariable('score', 10)
+    await useVariablesStore().removeVariable('name')
+    await useVariablesStore().setVariable('score', 10)
     expect(JSON.parse((await read('variables.json'))!)).toEqual({ score: 10, done: false })
-    await store.undoVariable()
-    await store.undoVariable()
-    expect(Object.entries(store.variables)).toEqual([['score', 1], ['name', 'Ann'], ['done', false]])
+    await useVariablesStore().undoVariable()
+    await useVariablesStore().undoVariable()
+    expect(Object.entries(useVariablesStore().variables)).toEqual([['score', 1], ['name', 'Ann'], ['done', false]])
     expect(await read('variables.json')).toBe(JSON.stringify({ score: 1, name: 'Ann', done: false }, null, 2))
-    expect(store.canUndoVariable).toBe(false)
-    expect(store.canRedoVariable).toBe(true)
+    expect(useVariablesStore().canUndoVariable).toBe(false)
+    expect(useVariablesStore().canRedoVariable).toBe(true)
 
-    for (let i = 0; i < 105; i++) await store.setVariable('n', i)
+    for (let i = 0; i < 105; i++) await useVariablesStore().setVariable('n', i)
     let undone = 0
-    while (await store.undoVariable()) undone++
+    while (await useVariablesStore().undoVariable()) undone++
     expect(undone).toBe(100)
-    expect(store.variables.n).toBe(4)
+    expect(useVariablesStore().variables.n).toBe(4)
   })
 
   test('closing empties the project state and forgets the session', async () => {
@@ -308,11 +313,11 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       'styles.json': '[{"key":"base","css":[]}]',
       'assets/fonts/Mulish-400.woff2': new Uint8Array([0, 1, 0, 0]),
     })
-    store.openFilesAndWindows.push({ id: 'w', path: ['assets'], extension: '', editorType: 'other', singleton: true, order: 1, openPosition: 0 })
+    useEditorStore().openFilesAndWindows.push({ id: 'w', path: ['assets'], extension: '', editorType: 'other', singleton: true, order: 1, openPosition: 0 })
     expect(document.getElementById(INSTALLED_FACES_ID)!.textContent).toContain('"Mulish-400"')
     await store.closeProject()
     expect(store.projectLoaded).toBe(false)
-    expect([store.styles, store.variables, store.fileMetas, store.openFilesAndWindows]).toEqual([[], {}, [], []])
+    expect([useStylesStore().styles, useVariablesStore().variables, useFileIndexStore().fileMetas, useEditorStore().openFilesAndWindows]).toEqual([[], {}, [], []])
     expect(store.activeBackend).toBeNull()
     expect(document.getElementById(INSTALLED_FACES_ID)).toBeNull()
     expect(await fx.newBackend().restoreSession()).toBe(false)
@@ -331,15 +336,15 @@ test('fonts get their family name in the index and are installed in the page onc
     'file-metas.json': JSON.stringify(metas),
     'assets/fonts/Lora-700italic.ttf': new Uint8Array([1]),
   })
-  expect(store.getFileMeta('assets/fonts/Lora-700italic.ttf')!.props).toEqual({ fontFamily: 'Lora-700italic' })
+  expect(useFileIndexStore().getFileMeta('assets/fonts/Lora-700italic.ttf')!.props).toEqual({ fontFamily: 'Lora-700italic' })
   expect(JSON.parse((await read('file-metas.json'))!).assets.f1.props.fontFamily).toBe('Lora-700italic')
-  await store.installFonts()
+  await useFileIndexStore().installFonts()
   const rules = document.getElementById(INSTALLED_FACES_ID)!.textContent!
   expect(rules.match(/@font-face/g)).toHaveLength(1)
   await store.closeProject()
 })
 
-test('the persisted fields survive a reload; resuming a project keeps them and reads index and modules', async () => {
+test('name, id and the workspace survive a reload; resuming reads index, styles, variables and modules from the folder', async () => {
   const fx = memoryFixture()
   const first = await openWith(fx, {
     'project.json': '{"name":"Tale","id":"1234abcd","modules.3d":true}',
@@ -348,42 +353,49 @@ test('the persisted fields survive a reload; resuming a project keeps them and r
     'assets/a.png': 'A',
   })
   persistProjectStore(first.store)
-  first.store.fileManagerHeight = 300
-  first.store.currentPath = ['assets', 'images']
-  first.store.styles = [...first.store.styles]
-  const saved = JSON.parse(localStorage.getItem('project')!)
-  expect(Object.keys(saved).sort()).toEqual(
-    [
-      'animationWindowHeight',
-      'currentPath',
-      'fileManagerHeight',
-      'isAnimationWindowOpen',
-      'isFileManagerOpen',
-      'openFilesAndWindows',
-      'projectID',
-      'projectName',
-      'styles',
-      'variables',
-    ].sort(),
-  )
+  persistEditorStore(useEditorStore())
+  useEditorStore().fileManagerHeight = 300
+  useEditorStore().currentPath = ['assets', 'images']
+  first.store.$patch({ projectName: 'Tale' })
+  expect(Object.keys(JSON.parse(localStorage.getItem('project')!)).sort()).toEqual(['projectID', 'projectName'])
+  expect(Object.keys(JSON.parse(localStorage.getItem('editor')!)).sort()).toEqual([...PERSISTED_EDITOR_FIELDS].sort())
   await fx.backend.saveSession()
+  // Changed on disk while the editor was away: the folder wins over anything held from before.
+  await fx.put(first.id, ['variables.json'], '{"x":2}')
+  await fx.put(first.id, ['styles.json'], '[{"key":"base","css":["color: red"]}]')
 
   setActivePinia(createPinia())
   const store = useProjectStore()
   persistProjectStore(store)
-  expect([store.projectName, store.projectID, store.fileManagerHeight, store.currentPath]).toEqual(['Tale', '1234abcd', 300, ['assets', 'images']])
-  expect(store.variables).toEqual({ x: 1 })
-  expect(store.isAnimationWindowOpen).toBe(false)
-  expect(store.animationWindowHeight).toBe(280)
+  persistEditorStore(useEditorStore())
+  expect([store.projectName, store.projectID, useEditorStore().fileManagerHeight, useEditorStore().currentPath]).toEqual(['Tale', '1234abcd', 300, ['assets', 'images']])
+  expect(useEditorStore().isAnimationWindowOpen).toBe(false)
+  expect(useEditorStore().animationWindowHeight).toBe(280)
 
   const backend = fx.newBackend()
   expect(await backend.restoreSession()).toBe(true)
   await store.resumeProject(backend)
   expect(store.projectLoaded).toBe(true)
   expect(store.modules).toEqual({ narrative: true, '3d': true, visualScripting: false, spine: false })
-  expect(store.fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
-  expect(store.styles).toEqual([{ key: 'base', css: [] }])
+  expect(useFileIndexStore().fileMetas.map((m) => m.path)).toEqual(['assets/a.png'])
+  expect(useStylesStore().styles).toEqual([{ key: 'base', css: ['color: red'] }])
+  expect(useVariablesStore().variables).toEqual({ x: 2 })
   await store.closeProject()
+})
+
+test('workspace state kept with the project state by earlier versions moves to the workspace once', () => {
+  const windows = [{ id: 'w1', path: ['assets', 'a.zvcp'], extension: 'zvcp', editorType: 'chapter', singleton: false, order: 1, openPosition: 0 }]
+  localStorage.setItem('project', JSON.stringify({ projectName: 'Tale', projectID: 'abcd', openFilesAndWindows: windows, fileManagerHeight: 320, styles: [] }))
+  localStorage.setItem('editor', JSON.stringify({ showBuildPanel: true }))
+  const workspace = useEditorStore()
+  persistEditorStore(workspace)
+  expect(workspace.openFilesAndWindows).toEqual(windows)
+  expect([workspace.fileManagerHeight, workspace.showBuildPanel]).toEqual([320, true])
+  // A second start does not carry over again what the workspace has since changed.
+  workspace.openFilesAndWindows = []
+  setActivePinia(createPinia())
+  persistEditorStore(useEditorStore())
+  expect(useEditorStore().openFilesAndWindows).toEqual([])
 })
 
 test('overlapping index writes end with the complete index, even when an earlier write is slower', async () => {
@@ -405,7 +417,7 @@ test('overlapping index writes end with the complete index, even when an earlier
     }
     return write(path, data)
   }
-  await Promise.all([store.readDir(['assets', 'one']), store.readDir(['assets', 'two'])])
+  await Promise.all([useProjectFilesStore().readDir(['assets', 'one']), useProjectFilesStore().readDir(['assets', 'two'])])
   const stored = JSON.parse((await fx.read(id, ['file-metas.json']))!)
   expect(Object.values(stored.assets).map((m) => (m as { path: string }).path).sort()).toEqual(['assets/one/a.png', 'assets/two/b.png'])
 })

@@ -13,8 +13,8 @@ beforeEach(() => localStorage.clear())
 test('every persisted store is back from its own key before any window opens, and writes back after a change', () => {
   const scenePath = ['assets', 'scenes', 'Title.zvsc']
   const modelPath = ['assets', 'models', 'Room.zv3d']
-  localStorage.setItem('project', JSON.stringify({ projectName: 'Harbour', isFileManagerOpen: true }))
-  localStorage.setItem('editor', JSON.stringify({ projectSettingsTab: 'display' }))
+  localStorage.setItem('project', JSON.stringify({ projectName: 'Harbour' }))
+  localStorage.setItem('editor', JSON.stringify({ projectSettingsTab: 'display', isFileManagerOpen: false }))
   localStorage.setItem('story', JSON.stringify({ editingNodeId: 'quay', chapterIsDirty: true }))
   localStorage.setItem('sceneEdit', JSON.stringify({ editingScenePath: scenePath, isDirty: true, selectedId: 'txt-1' }))
   localStorage.setItem('scene3dEdit', JSON.stringify({ editingScenePath: modelPath, isDirty: true, transformMode: 'scale' }))
@@ -22,8 +22,8 @@ test('every persisted store is back from its own key before any window opens, an
   const pinia = createPinia()
   restorePersistedStores(pinia)
 
-  expect(useProjectStore(pinia)).toMatchObject({ projectName: 'Harbour', isFileManagerOpen: true })
-  expect(useEditorStore(pinia).projectSettingsTab).toBe('display')
+  expect(useProjectStore(pinia).projectName).toBe('Harbour')
+  expect(useEditorStore(pinia)).toMatchObject({ projectSettingsTab: 'display', isFileManagerOpen: false })
   expect(useStoryStore(pinia)).toMatchObject({ editingNodeId: 'quay', chapterIsDirty: true })
   expect(useSceneEditStore(pinia)).toMatchObject({ editingScenePath: scenePath, isDirty: true, selectedId: 'txt-1' })
   expect(useScene3DEditStore(pinia)).toMatchObject({ editingScenePath: modelPath, isDirty: true, transformMode: 'scale' })

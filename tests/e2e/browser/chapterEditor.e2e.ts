@@ -33,7 +33,7 @@ async function createBlankProject(page: Page, name: string) {
 async function openChapter(page: Page) {
   await page.evaluate((path) => {
     const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, any> } } } } }).__vue_app__
-    app.config.globalProperties.$pinia._s.get('project').openFile(path)
+    app.config.globalProperties.$pinia._s.get('projectFiles').openFile(path)
   }, CHAPTER)
   await page.locator('[data-test=chapter-canvas]').waitFor()
 }

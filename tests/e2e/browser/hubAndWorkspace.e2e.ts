@@ -162,7 +162,7 @@ test('open windows and bottom panels come back after a reload; the light theme a
   await page.evaluate(() => {
     const pinia = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, any> } } } } }).__vue_app__
       .config.globalProperties.$pinia
-    pinia._s.get('project').openFile(['assets', 'chapters', 'first_chapter.zvcp'])
+    pinia._s.get('projectFiles').openFile(['assets', 'chapters', 'first_chapter.zvcp'])
   })
   const titles = () => page.locator('.zv-window-title').allTextContents()
   const expected = ['Chapter - first_chapter', 'Project Settings', 'Style Manager', 'Variables Manager']

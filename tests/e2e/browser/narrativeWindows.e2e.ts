@@ -46,7 +46,8 @@ type Harness = {
   readText(path: string): Promise<string | null>
   writeBytes(folder: string, name: string, base64: string): Promise<boolean>
   writeText(path: string, text: string): Promise<void>
-  store: { fileMetas: { path: string; props: Record<string, unknown> }[]; createCharacterFile(p: string[]): Promise<boolean> }
+  files: { createCharacterFile(p: string[]): Promise<boolean> }
+  index: { fileMetas: { path: string; props: Record<string, unknown> }[] }
 }
 
 async function openHarness(page: Page): Promise<void> {
@@ -222,7 +223,7 @@ describe('character editor', () => {
     await openHarness(page)
     expect(await call(page, (h) => h.createProject('Chars'))).toBe(true)
     expect(await call(page, (h, png) => h.writeBytes('assets/characters/Hero/Images', 'hero idle.png', png), PNG)).toBe(true)
-    expect(await call(page, (h) => h.store.createCharacterFile(['assets', 'characters', 'Hero.zvch']))).toBe(true)
+    expect(await call(page, (h) => h.files.createCharacterFile(['assets', 'characters', 'Hero.zvch']))).toBe(true)
     const file = 'assets/characters/Hero.zvch'
     await call(page, (h, p) => h.show('character', { path: p.split('/') }), file)
     await expect.poll(() => page.locator('[data-test=character-name]').inputValue()).toBe('Hero')
@@ -260,7 +261,7 @@ describe('character editor', () => {
       variants: { angry: { image: 'assets/characters/Hero/Images/hero idle.png', properties: {} } },
       properties: { age: { type: 'number', value: 30 } },
     })
-    const meta = await call(page, (h, p) => h.store.fileMetas.find((m) => m.path === p)?.props, file)
+    const meta = await call(page, (h, p) => h.index.fileMetas.find((m) => m.path === p)?.props, file)
     expect(meta).toEqual({ key: 'big_bad_wolf', variants: ['angry'] })
 
     // Reopen: the saved character comes back; an edit is undone with Ctrl+Z outside the text fields.
@@ -354,7 +355,7 @@ describe('font manager', () => {
     await page.locator('[data-test="web-font-Nova Mono"] [data-test=font-download]').click()
     await expect.poll(() => page.locator('[data-test="web-font-Nova Mono"]').textContent()).toContain('✓ Installed')
     await screenshot(page, 'font-manager-download')
-    const paths = await call(page, (h) => h.store.fileMetas.map((m) => m.path).filter((p) => p.startsWith('assets/fonts/')))
+    const paths = await call(page, (h) => h.index.fileMetas.map((m) => m.path).filter((p) => p.startsWith('assets/fonts/')))
     expect(paths.sort()).toEqual(['assets/fonts/Nova Mono/NovaMono-400.woff2', 'assets/fonts/Nova Mono/NovaMono-700.woff2', 'assets/fonts/Nova Mono/NovaMono.css'])
     expect(await call(page, (h) => h.readText('assets/fonts/Nova Mono/NovaMono.css'))).toContain("src: url('./NovaMono-700.woff2') format('woff2');")
 

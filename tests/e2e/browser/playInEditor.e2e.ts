@@ -87,7 +87,7 @@ test('without a start scene Play warns and opens the Build settings; embedded mo
     const pinia = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, any> } } } } }).__vue_app__
       .config.globalProperties.$pinia
     pinia._s.get('appSettings').gamePreviewMode = 'embedded'
-    pinia._s.get('project').openFile(['assets', 'scenes', 'Forest.zvsc'])
+    pinia._s.get('projectFiles').openFile(['assets', 'scenes', 'Forest.zvsc'])
   })
   await page.getByTestId('preview-options').click()
   await page.getByRole('menuitem', { name: 'Preview Current' }).click()

@@ -38,7 +38,25 @@ function withProject<T>(page: Page, fn: string, arg?: unknown): Promise<T> {
   return page.evaluate(
     async ([source, a]) => {
       const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, unknown> } } } } }).__vue_app__
-      const project = app.config.globalProperties.$pinia._s.get('project')
+      const pinia = app.config.globalProperties.$pinia
+      // The project's state is spread over a few stores; the test reaches each member where it lives.
+      const stores = ['project', 'projectFiles', 'projectFileIndex', 'projectStyles', 'projectVariables', 'editor']
+        .map((id) => pinia._s.get(id) as Record<string | symbol, unknown> | undefined)
+        .filter((s): s is Record<string | symbol, unknown> => !!s)
+      const owner = (key: string | symbol) => stores.find((s) => key in s)
+      const project = new Proxy({} as Record<string | symbol, unknown>, {
+        get: (_t, key) => {
+          const s = owner(key)
+          const v = s?.[key]
+          return typeof v === 'function' ? (v as (...a: unknown[]) => unknown).bind(s) : v
+        },
+        set: (_t, key, value) => {
+          const s = owner(key)
+          if (!s) return false
+          s[key] = value
+          return true
+        },
+      })
       return new Function('project', 'arg', `return (${source})(project, arg)`)(project, a)
     },
     [fn, arg] as const,

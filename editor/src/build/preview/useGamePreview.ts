@@ -5,6 +5,8 @@ import { shallowRef } from 'vue'
 import { hostBridge } from '@/platform/hostBridge'
 import { splitPath } from '@/project/backends/projectPaths'
 import { useProjectStore, type ProjectStore } from '@/project/projectStore'
+import { useFileIndexStore } from '@/project/fileIndexStore'
+import { useEditorStore } from '@/kit/editorStore'
 import { createGamePreview, type GamePreview, type GamePreviewDeps, type PreviewBuildOptions, type PreviewBuildResult } from './gamePreview'
 import { validateSceneScripts } from './sceneValidation'
 
@@ -33,7 +35,7 @@ export function editorPreviewDeps(hooks: PreviewEditorHooks, project: ProjectSto
     validateScenes: async () => {
       const backend = project.activeBackend
       if (!backend) return []
-      const scenes = project.getFilesOfType('scene').map((meta) => ({ path: meta.path, name: meta.name }))
+      const scenes = useFileIndexStore().getFilesOfType('scene').map((meta) => ({ path: meta.path, name: meta.name }))
       return validateSceneScripts(scenes, (path) => backend.readFileRaw(splitPath(path)))
     },
     build: (options) => hooks.build(options),
@@ -41,7 +43,7 @@ export function editorPreviewDeps(hooks: PreviewEditorHooks, project: ProjectSto
     errorDialog: (title, message) => hooks.errorDialog(title, message),
     openBuildSettings: () => hooks.openBuildSettings(),
     currentScenePath: () => {
-      const window = project.openFilesAndWindows.find((w) => w.editorType === 'scene' && w.path.length > 0)
+      const window = useEditorStore().openFilesAndWindows.find((w) => w.editorType === 'scene' && w.path.length > 0)
       return window ? window.path.join('/') : null
     },
     host: hostBridge,

@@ -3,7 +3,6 @@
 
 import type { Pinia } from 'pinia'
 import { useEditorStore } from '@/kit/editorStore'
-import { useProjectStore } from '@/project/projectStore'
 
 export const PROJECT_SETTINGS_TABS = ['project', 'story', 'display', 'build', 'modules', 'debug'] as const
 export type ProjectSettingsTab = (typeof PROJECT_SETTINGS_TABS)[number]
@@ -21,5 +20,5 @@ export function shownTab(stored: unknown): ProjectSettingsTab {
 
 export function openProjectSettings(tab?: ProjectSettingsTab, pinia?: Pinia): void {
   if (tab) useEditorStore(pinia).projectSettingsTab = tab
-  useProjectStore(pinia).openWindow(PROJECT_SETTINGS_WINDOW)
+  useEditorStore(pinia).openWindow(PROJECT_SETTINGS_WINDOW)
 }

@@ -2,6 +2,9 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, test, vi } from 'vitest'
 import { useProjectStore } from '@/project/projectStore'
+import { useFileIndexStore } from '@/project/fileIndexStore'
+import { useProjectFilesStore } from '@/project/projectFilesStore'
+import { useEditorStore } from '@/kit/editorStore'
 import { memoryFixture } from '@/project/backends/testing/backendFixtures'
 import { useProjectSettingsStore } from './projectSettingsStore'
 import { CONTENT_WARNING_KEYS, FORM_KEYS, presetForSize } from './settingsSchema'
@@ -162,19 +165,19 @@ describe('changes and saving', () => {
 
   test('saved module flags switch which editors open; windows already open stay', async () => {
     const { settings, project } = await openWith({ 'project.json': '{}', 'assets/scenes/world.zv3d': '{}', 'assets/scenes/other.zv3d': '{}' })
-    expect(project.openFile(['assets', 'scenes', 'world.zv3d'])).toBe(false)
+    expect(useProjectFilesStore().openFile(['assets', 'scenes', 'world.zv3d'])).toBe(false)
     settings.form['modules.3d'] = true
     expect(project.modules['3d']).toBe(false) // not before saving
     await settings.save()
     expect(project.modules['3d']).toBe(true)
-    expect(project.openFile(['assets', 'scenes', 'world.zv3d'])).toBe(true)
+    expect(useProjectFilesStore().openFile(['assets', 'scenes', 'world.zv3d'])).toBe(true)
 
     settings.form['modules.3d'] = false
     settings.form['modules.narrative'] = false
     await settings.save()
-    expect(project.openFilesAndWindows.map((w) => w.editorType)).toEqual(['scene3d'])
-    expect(project.openFile(['assets', 'scenes', 'other.zv3d'])).toBe(false)
-    expect(project.openFile(['assets', 'chapters', 'first.zvcp'])).toBe(false)
+    expect(useEditorStore().openFilesAndWindows.map((w) => w.editorType)).toEqual(['scene3d'])
+    expect(useProjectFilesStore().openFile(['assets', 'scenes', 'other.zv3d'])).toBe(false)
+    expect(useProjectFilesStore().openFile(['assets', 'chapters', 'first.zvcp'])).toBe(false)
   })
 })
 
@@ -250,8 +253,8 @@ describe('display, splash screens and scenes', () => {
       'assets/scenes/intro.zvsc': scene('intro'),
       'assets/sub/hud.zvsc': scene('hud'),
     })
-    const hud = project.getFileMeta('assets/sub/hud.zvsc')!
-    await project.updateMeta({ ...hud, props: { subScene: true } })
+    const hud = useFileIndexStore().getFileMeta('assets/sub/hud.zvsc')!
+    await useFileIndexStore().updateMeta({ ...hud, props: { subScene: true } })
     expect(settings.startSceneChoices).toEqual([
       { value: 'deleted', label: 'deleted', missing: true },
       { value: 'intro', label: 'intro' },
@@ -279,7 +282,7 @@ describe('rebuilding the file index from the settings', () => {
     })
     await fx.put(id, ['assets', 'fonts', 'Nova.ttf'], 'F')
     expect(await settings.rebuildFileIndex()).toBe(3)
-    const byPath = Object.fromEntries(project.fileMetas.map((m) => [m.path, m]))
+    const byPath = Object.fromEntries(useFileIndexStore().fileMetas.map((m) => [m.path, m]))
     expect(Object.keys(byPath).sort()).toEqual(['assets/fonts/Nova.ttf', 'assets/notes.png', 'assets/scenes/hud.zvsc'])
     expect(byPath['assets/scenes/hud.zvsc']).toMatchObject({ id: 'id-hud', copyToBuild: true, props: { subScene: true } })
     expect(byPath['assets/notes.png']).toMatchObject({ id: 'id-notes', copyToBuild: false, props: { note: 'draft' } })
@@ -288,8 +291,8 @@ describe('rebuilding the file index from the settings', () => {
     expect(written.assets['id-notes']).toEqual(metas.assets['id-notes'])
 
     // The plain rebuild (what opening a project with a broken index does) still starts afresh.
-    await project.rebuildFileMetas()
-    expect(project.getFileMeta('assets/notes.png')).toMatchObject({ copyToBuild: true, props: {} })
-    expect(project.getFileMeta('assets/notes.png')!.id).not.toBe('id-notes')
+    await useFileIndexStore().rebuildFileMetas()
+    expect(useFileIndexStore().getFileMeta('assets/notes.png')).toMatchObject({ copyToBuild: true, props: {} })
+    expect(useFileIndexStore().getFileMeta('assets/notes.png')!.id).not.toBe('id-notes')
   })
 })

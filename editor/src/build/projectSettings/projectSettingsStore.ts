@@ -3,7 +3,10 @@
 
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { useProjectStore, ZARVOK_VERSION } from '@/project/projectStore'
+import { useProjectStore } from '@/project/projectStore'
+import { EDITOR_VERSION } from '@/kit/config/editorConfig'
+import { useFileIndexStore } from '@/project/fileIndexStore'
+import { useProjectFilesStore } from '@/project/projectFilesStore'
 import { splitPath } from '@/project/backends/projectPaths'
 import type { FileMeta } from '@/project/fileMetas'
 import { projectNameProblem } from '@/project/projectName'
@@ -47,6 +50,8 @@ const pathLabel = (meta: FileMeta) => meta.path.replace(/^assets\//, '')
 export const useProjectSettingsStore = defineStore('projectSettings', () => {
   const project = useProjectStore()
 
+  const fileIndex = useFileIndexStore()
+  const projectFiles = useProjectFilesStore()
   const form = ref<SettingsForm>(defaultForm())
   const status = ref<SettingsStatus>('closed')
   const loadError = ref('')
@@ -117,7 +122,7 @@ export const useProjectSettingsStore = defineStore('projectSettings', () => {
       const values = form.value as unknown as Record<string, unknown>
       for (const key of UNSHOWN_KEYS) values[key] = record[key]
       form.value.name = record.name as string
-      form.value['project.zarvokVersion'] = ZARVOK_VERSION
+      form.value['project.zarvokVersion'] = EDITOR_VERSION
       markSaved()
       return true
     } finally {
@@ -160,7 +165,7 @@ export const useProjectSettingsStore = defineStore('projectSettings', () => {
 
   /** Scenes that are not sub-scenes, by file base name (the start scene is stored so). */
   const startSceneChoices = computed<Choice[]>(() => {
-    const names = [...new Set(project.getFilesOfType('scene').map((m) => m.name))]
+    const names = [...new Set(fileIndex.getFilesOfType('scene').map((m) => m.name))]
     return choicesWith(
       form.value['build.startScene'],
       names.map((n) => ({ value: n, label: n })),
@@ -171,14 +176,14 @@ export const useProjectSettingsStore = defineStore('projectSettings', () => {
   function splashSceneChoices(current: string): Choice[] {
     return choicesWith(
       current,
-      project.getFilesOfType('scene').map((m) => ({ value: m.path, label: pathLabel(m) })),
+      fileIndex.getFilesOfType('scene').map((m) => ({ value: m.path, label: pathLabel(m) })),
     )
   }
 
   const iconChoices = computed<Choice[]>(() =>
     choicesWith(
       form.value['project.icon'],
-      project.getFilesOfType('image').map((m) => ({ value: m.path, label: pathLabel(m) })),
+      fileIndex.getFilesOfType('image').map((m) => ({ value: m.path, label: pathLabel(m) })),
     ),
   )
 
@@ -199,9 +204,9 @@ export const useProjectSettingsStore = defineStore('projectSettings', () => {
 
   /** Re-scans the project's files, keeping the build flags and properties of files still there. */
   async function rebuildFileIndex(): Promise<number> {
-    await project.rebuildFileMetas({ keepEntryData: true })
-    await project.refreshFileListing()
-    return project.fileMetas.length
+    await fileIndex.rebuildFileMetas({ keepEntryData: true })
+    await projectFiles.refreshFileListing()
+    return fileIndex.fileMetas.length
   }
 
   return {

@@ -2,15 +2,13 @@
 // one family is never downloaded twice at the same time.
 
 import { reactive } from 'vue'
-import type { useProjectStore } from '@/project/projectStore'
+import type { ProjectFilesStore } from '@/project/projectFilesStore'
 import { downloadWebFontFamily, type WebFontDownloadResult } from './webFontService'
 import { webFontServiceUrl } from './webFontConfig'
 
 export const downloadingFamilies = reactive(new Set<string>())
 
-type ProjectStore = ReturnType<typeof useProjectStore>
-
-export async function downloadFamilyIntoProject(project: ProjectStore, family: string): Promise<WebFontDownloadResult | null> {
+export async function downloadFamilyIntoProject(files: ProjectFilesStore, family: string): Promise<WebFontDownloadResult | null> {
   if (downloadingFamilies.has(family)) return null
   downloadingFamilies.add(family)
   try {
@@ -21,15 +19,15 @@ export async function downloadFamilyIntoProject(project: ProjectStore, family: s
       async saveFile(folder, name, data) {
         try {
           if (!folderMade) {
-            await project.createFolder(folder)
+            await files.createFolder(folder)
             folderMade = true
           }
           if (typeof data === 'string') {
-            await project.createFile(folder, name, data)
+            await files.createFile(folder, name, data)
             return true
           }
           const bytes = data
-          return await project.uploadFile(folder, { name, arrayBuffer: async () => bytes.slice().buffer })
+          return await files.uploadFile(folder, { name, arrayBuffer: async () => bytes.slice().buffer })
         } catch (err) {
           console.warn('font download: could not store', name, err)
           return false

@@ -2,6 +2,7 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, expect, test } from 'vitest'
 import { useProjectStore } from '../projectStore'
+import { useFileIndexStore } from '../fileIndexStore'
 import { desktopFixture, memoryFixture, type BackendFixture } from '../backends/testing/backendFixtures'
 import { useFileManagerStore } from './fileManagerStore'
 
@@ -29,7 +30,7 @@ const treeNames = (fm: ReturnType<typeof useFileManagerStore>) => fm.treeRows.ma
 
 test('dragging two files and a folder onto a folder moves only the files; their index entries follow', async () => {
   const { project, fm } = await open(memoryFixture(), { 'assets/a.png': 'A', 'assets/b.txt': 'B', 'assets/old/keep.txt': 'K', 'assets/new/x.txt': 'X' })
-  const idOf = (path: string) => project.fileMetas.find((m) => m.path === path)?.id
+  const idOf = (path: string) => useFileIndexStore().fileMetas.find((m) => m.path === path)?.id
   const aId = idOf('assets/a.png')
   expect(listed(fm)).toEqual(['new', 'old', 'a.png', 'b.txt'])
   fm.setSelection(['assets/a.png', 'assets/b.txt', 'assets/old'])
@@ -39,7 +40,7 @@ test('dragging two files and a folder onto a folder moves only the files; their 
   expect(listed(fm)).toEqual(['new', 'old'])
   expect(fm.selection.size).toBe(0)
   expect(idOf('assets/new/a.png')).toBe(aId)
-  expect(project.fileMetas.map((m) => m.path).sort()).toEqual(['assets/new/a.png', 'assets/new/b.txt', 'assets/new/x.txt', 'assets/old/keep.txt'])
+  expect(useFileIndexStore().fileMetas.map((m) => m.path).sort()).toEqual(['assets/new/a.png', 'assets/new/b.txt', 'assets/new/x.txt', 'assets/old/keep.txt'])
 })
 
 test('the tree: rows whose folders have no sub-folders lose their mark; renaming and deleting folders refresh rows and history', async () => {

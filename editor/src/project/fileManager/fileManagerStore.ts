@@ -4,7 +4,10 @@
 
 import { defineStore } from 'pinia'
 import { computed, ref, shallowRef, watch } from 'vue'
-import { useProjectStore, type ListedEntry } from '../projectStore'
+import type { ListedEntry } from '../projectFilesStore'
+import { useProjectStore } from '../projectStore'
+import { useProjectFilesStore } from '../projectFilesStore'
+import { useEditorStore } from '@/kit/editorStore'
 import type { DirEntry, ProjectBackend, ProjectPath } from '../backends/projectBackend'
 import { isPathWithin, isSafePath, joinPath, samePath } from '../backends/projectPaths'
 import { useAppSettingsStore } from '@/kit/settings/appSettingsStore'
@@ -36,6 +39,8 @@ function isPath(value: unknown): value is string[] {
 
 export const useFileManagerStore = defineStore('fileManager', () => {
   const project = useProjectStore()
+  const projectFiles = useProjectFilesStore()
+  const workspace = useEditorStore()
   const settings = useAppSettingsStore()
 
   const history = shallowRef<NavigationHistory>(startHistory(['assets']))
@@ -52,9 +57,9 @@ export const useFileManagerStore = defineStore('fileManager', () => {
   let subfolderCache = new Map<string, string[]>()
   let boundTo: { backend: ProjectBackend; project: string } | null = null
 
-  const currentPath = computed<string[]>(() => (isPath(project.currentPath) ? project.currentPath : ['assets']))
+  const currentPath = computed<string[]>(() => (isPath(workspace.currentPath) ? workspace.currentPath : ['assets']))
   const entries = computed(() =>
-    visibleEntries(project.directoryEntries, {
+    visibleEntries(projectFiles.directoryEntries, {
       showHidden: settings.fileManagerShowHiddenFiles,
       filter: filter.value,
       sortKey: sortKey.value,
@@ -96,12 +101,12 @@ export const useFileManagerStore = defineStore('fileManager', () => {
     filter.value = ''
     subfolderCache = new Map()
     treeRows.value = rootRows()
-    await Promise.all([project.readDir(start), loadTree(start)])
+    await Promise.all([projectFiles.readDir(start), loadTree(start)])
   }
 
   async function show(path: ProjectPath): Promise<void> {
     selection.value = new Set()
-    await Promise.all([project.readDir(path), revealInTree(path)])
+    await Promise.all([projectFiles.readDir(path), revealInTree(path)])
   }
 
   async function openFolder(path: ProjectPath): Promise<void> {
@@ -127,16 +132,16 @@ export const useFileManagerStore = defineStore('fileManager', () => {
 
   /** Lists the current folder again and rereads every open tree row. */
   async function refresh(): Promise<void> {
-    await Promise.all([project.refreshFileListing(), reloadTree()])
+    await Promise.all([projectFiles.refreshFileListing(), reloadTree()])
   }
 
   function openEntry(entry: DirEntry): void {
     if (entry.kind === 'directory') void openFolder(entry.fullPath)
-    else project.openFile(entry.fullPath)
+    else projectFiles.openFile(entry.fullPath)
   }
 
   function editAsText(entry: DirEntry): void {
-    if (entry.kind === 'file') project.openFile(entry.fullPath, true)
+    if (entry.kind === 'file') projectFiles.openFile(entry.fullPath, true)
   }
 
   // --- selection ----------------------------------------------------------------------------------
@@ -261,19 +266,19 @@ export const useFileManagerStore = defineStore('fileManager', () => {
       return failed(message, err)
     } finally {
       busy.value--
-      await project.refreshFileListing().catch((err) => console.error('refreshing the file listing failed:', err))
+      await projectFiles.refreshFileListing().catch((err) => console.error('refreshing the file listing failed:', err))
     }
   }
 
   /** Names in a folder (for checking new names); the current folder's come from its listing. */
   async function namesIn(folder: ProjectPath): Promise<string[]> {
-    if (samePath(folder, currentPath.value)) return project.directoryEntries.map((e) => e.name)
+    if (samePath(folder, currentPath.value)) return projectFiles.directoryEntries.map((e) => e.name)
     return (await project.activeBackend?.readDir(folder))?.map((e) => e.name) ?? []
   }
 
   function createFolder(name: string, folder: ProjectPath = currentPath.value): Promise<OperationResult> {
     return change(async () => {
-      const ok = await project.createFolder([...folder, name])
+      const ok = await projectFiles.createFolder([...folder, name])
       await refreshTreeRow(folder)
       return ok ? OK : failed(t('fileManager.failed.create', { name }))
     }, t('fileManager.failed.create', { name }))
@@ -283,10 +288,10 @@ export const useFileManagerStore = defineStore('fileManager', () => {
   function createFile(kind: CreatableFile, fileName: string): Promise<OperationResult> {
     const path = [...currentPath.value, fileName]
     return change(async () => {
-      const creator = project[CREATABLE_FILES[kind].creator] as (p: ProjectPath) => Promise<boolean>
+      const creator = projectFiles[CREATABLE_FILES[kind].creator] as (p: ProjectPath) => Promise<boolean>
       if (!(await creator(path))) return failed(t('fileManager.failed.create', { name: fileName }))
       clearSelection()
-      project.openFile(path)
+      projectFiles.openFile(path)
       return OK
     }, t('fileManager.failed.create', { name: fileName }))
   }
@@ -294,10 +299,10 @@ export const useFileManagerStore = defineStore('fileManager', () => {
   /** Stores dropped or picked files (and their folders) in `target`. */
   function upload(target: ProjectPath, items: DroppedItems): Promise<OperationResult> {
     return change(async () => {
-      for (const folder of items.folders) await project.createFolder([...target, ...folder])
+      for (const folder of items.folders) await projectFiles.createFolder([...target, ...folder])
       const refused: string[] = []
       for (const { folder, file } of items.files) {
-        if (!(await project.uploadFile([...target, ...folder], file))) refused.push(file.name)
+        if (!(await projectFiles.uploadFile([...target, ...folder], file))) refused.push(file.name)
       }
       if (items.folders.length) await refreshTreeRow(target)
       return refused.length ? failed(t('fileManager.failed.upload', { name: refused.join('", "') })) : OK
@@ -307,7 +312,7 @@ export const useFileManagerStore = defineStore('fileManager', () => {
   function rename(entry: DirEntry, newName: string): Promise<OperationResult> {
     return change(async () => {
       if (isAssetsFolder(entry)) return failed(t('fileManager.failed.rename', { name: entry.name }))
-      if (!(await project.renameEntry(entry, newName))) return failed(t('fileManager.failed.rename', { name: entry.name }))
+      if (!(await projectFiles.renameEntry(entry, newName))) return failed(t('fileManager.failed.rename', { name: entry.name }))
       const target = [...entry.containingPath, newName]
       if (entry.kind === 'directory') {
         history.value = historyAfterMove(history.value, entry.fullPath, target)
@@ -320,7 +325,7 @@ export const useFileManagerStore = defineStore('fileManager', () => {
 
   function duplicate(entry: DirEntry): Promise<OperationResult> {
     return change(async () => {
-      const name = entry.kind === 'file' ? await project.duplicateFile(entry) : null
+      const name = entry.kind === 'file' ? await projectFiles.duplicateFile(entry) : null
       if (!name) return failed(t('fileManager.failed.duplicate', { name: entry.name }))
       if (samePath(entry.containingPath, currentPath.value)) selection.value = new Set([joinPath([...entry.containingPath, name])])
       return OK
@@ -332,7 +337,7 @@ export const useFileManagerStore = defineStore('fileManager', () => {
     const files = moving.filter((e) => e.kind === 'file' && !samePath(e.containingPath, folder))
     if (files.length === 0) return Promise.resolve(OK)
     return change(async () => {
-      const ok = await project.moveEntries(files, folder)
+      const ok = await projectFiles.moveEntries(files, folder)
       clearSelection()
       return ok ? OK : failed(t('fileManager.failed.move'))
     }, t('fileManager.failed.move'))
@@ -342,13 +347,13 @@ export const useFileManagerStore = defineStore('fileManager', () => {
     const doomed = removing.filter((e) => !isAssetsFolder(e) && e.fullPath.length > 0)
     if (doomed.length === 0) return Promise.resolve(OK)
     return change(async () => {
-      const ok = await project.deleteEntries(doomed)
+      const ok = await projectFiles.deleteEntries(doomed)
       const folders = doomed.filter((e) => e.kind === 'directory')
       for (const f of folders) history.value = historyAfterMove(history.value, f.fullPath, null)
       const parents = new Map(folders.map((f) => [joinPath(f.containingPath), f.containingPath]))
       for (const parent of parents.values()) await refreshTreeRow(parent)
       const gone = folders.find((f) => isPathWithin(currentPath.value, f.fullPath))
-      if (gone) await project.readDir(currentOf(history.value))
+      if (gone) await projectFiles.readDir(currentOf(history.value))
       clearSelection()
       return ok ? OK : failed(t('fileManager.failed.delete'))
     }, t('fileManager.failed.delete'))

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { projectWith } from '@/narrative/testSupport/chapterProject'
 import { useProjectStore } from '@/project/projectStore'
+import { useFileIndexStore } from '@/project/fileIndexStore'
 import { newSceneText } from '@/project/newFiles'
 import { persistSceneEditStore, useSceneEditStore } from './sceneEditStore'
 
@@ -15,7 +16,7 @@ async function session(files: Record<string, string>) {
   setActivePinia(createPinia())
   const project = useProjectStore()
   project.activeBackend = mem.backend
-  await project.rebuildFileMetas()
+  await useFileIndexStore().rebuildFileMetas()
   const store = useSceneEditStore()
   persistSceneEditStore(store)
   return { mem, project, store }
@@ -50,7 +51,7 @@ describe('opening, saving and the unreadable file', () => {
     const written = JSON.parse((await mem.read(SCENE_PATH))!)
     expect(Object.keys(written)).toEqual(['version', 'name', 'description', 'refImage', 'root'])
     expect(written.root.children[0]).toMatchObject({ type: 'text', x: 40, y: 40, props: { content: 'New text node' } })
-    expect(project.getFileMeta(SCENE_PATH)?.props.subScene).toBe(true)
+    expect(useFileIndexStore().getFileMeta(SCENE_PATH)?.props.subScene).toBe(true)
     expect((await mem.read(SCENE_PATH))!).toMatch(/^\{\n {2}"version": 1,/)
   })
 
@@ -177,7 +178,7 @@ describe('tree operations through the store', () => {
     expect(written.root.children[0]).toMatchObject({ id: panel.id, x: 0, y: 0 })
     expect(store.sceneRoot.children[0]).toMatchObject({ id: panel.id, type: 'scene', props: { scenePath: 'assets/scenes/Panel.zvsc' } })
     expect(store.selectedId).toBe(panel.id)
-    expect(project.getFileMeta('assets/scenes/Panel.zvsc')).toBeDefined()
+    expect(useFileIndexStore().getFileMeta('assets/scenes/Panel.zvsc')).toBeDefined()
     // A second file of that name is refused instead of overwritten.
     const other = store.addNode('__root__', 'text')!
     expect(await store.convertToScene(other.id, 'Panel')).toEqual({ ok: false, reason: 'exists' })

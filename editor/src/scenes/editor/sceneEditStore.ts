@@ -3,6 +3,8 @@ import { computed, reactive, ref, shallowReactive, watch } from 'vue'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
 import { persistStore } from '@/kit/persistence/persistedStore'
 import { useProjectStore } from '@/project/projectStore'
+import { useFileIndexStore } from '@/project/fileIndexStore'
+import { useProjectFilesStore } from '@/project/projectFilesStore'
 import { SnapshotHistory } from '@/narrative/history/snapshotHistory'
 import type { NodeType, SceneNode } from '../sceneTypes'
 import { ROOT_ID } from '../nodeIds'
@@ -98,6 +100,8 @@ export function isWellFormedSceneEntry(saved: Record<string, unknown>): boolean 
 export const useSceneEditStore = defineStore('sceneEdit', () => {
   const project = useProjectStore()
 
+  const fileIndex = useFileIndexStore()
+  const projectFiles = useProjectFilesStore()
   // ---- persisted state ----------------------------------------------------------------------
   const editingScenePath = ref<string[] | null>(null)
   const isDirty = ref(false)
@@ -273,9 +277,9 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     try {
       const text = writeSceneDocument({ ...fileMeta.value, root: sceneRoot.value })
       await b.writeFile(path, text)
-      const meta = project.getFileMeta(path)
+      const meta = fileIndex.getFileMeta(path)
       const subScene = sceneRoot.value.props.subScene === true
-      if (meta && !!meta.props?.subScene !== subScene) await project.updateMeta({ ...meta, props: { ...meta.props, subScene } })
+      if (meta && !!meta.props?.subScene !== subScene) await fileIndex.updateMeta({ ...meta, props: { ...meta.props, subScene } })
       const scriptRef = sceneRoot.value.props.scriptRef
       if (typeof scriptRef === 'string' && scriptRef && sharedScriptDraft.value !== null) {
         await b.writeFile(toProjectPath(scriptRef), sharedScriptDraft.value)
@@ -446,7 +450,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     const target = [...folder, `${name}.zvsc`]
     if (await b.fileExists(target)) return { ok: false, reason: 'exists' }
     const doc = subSceneDocumentFor(node, name)
-    await project.createFile(folder, `${name}.zvsc`, writeSceneDocument(doc))
+    await projectFiles.createFile(folder, `${name}.zvsc`, writeSceneDocument(doc))
     const instance = replaceWithInstance(sceneRoot.value, id, target.join('/'))
     if (instance) select(instance.id)
     return { ok: true }
@@ -461,7 +465,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     const name = `${fileName.replace(/\.zvss$/i, '')}.zvss`
     if (await b.fileExists([...folder, name])) return { ok: false, reason: 'exists' }
     const text = typeof sceneRoot.value.props.script === 'string' ? sceneRoot.value.props.script : ''
-    await project.createFile(folder, name, text)
+    await projectFiles.createFile(folder, name, text)
     sceneRoot.value.props.scriptRef = [...folder, name].join('/')
     sceneRoot.value.props.script = ''
     sharedScriptDraft.value = text

@@ -3,17 +3,19 @@
 
 import { createApp, markRaw, type Component } from 'vue'
 import { createPinia } from 'pinia'
-import '@/frame/theme/palette.css'
-import '@/frame/theme/base.css'
-import { i18n } from '@/frame/catalogue'
-import { installTooltips } from '@/frame/widgets/tooltip/tooltip'
+import '@/kit/theme/palette.css'
+import '@/kit/theme/base.css'
+import { i18n } from '@/kit/catalogue'
+import { installTooltips } from '@/kit/widgets/tooltip/tooltip'
 import { persistProjectStore, useProjectStore } from '@/project/projectStore'
+import { useProjectFilesStore } from '@/project/projectFilesStore'
+import { useFileIndexStore } from '@/project/fileIndexStore'
 import { PrivateStorageBackend } from '@/project/backends/privateStorageBackend'
 import CharacterEditor from '@/narrative/characters/CharacterEditor.vue'
 import StyleManager from '@/narrative/styles/StyleManager.vue'
 import FontManager from '@/narrative/fonts/FontManager.vue'
 import VariablesManager from '@/narrative/variables/VariablesManager.vue'
-import { mayCloseWindow, saveAllEditors } from '@/frame/workspace/editorRegistry'
+import { mayCloseWindow, saveAllEditors } from '@/kit/windows/editorRegistry'
 import HarnessApp from './HarnessApp.vue'
 import { view } from './view'
 
@@ -29,16 +31,20 @@ const app = createApp(HarnessApp)
 app.use(pinia)
 app.use(i18n)
 const store = useProjectStore(pinia)
+const files = useProjectFilesStore(pinia)
+const index = useFileIndexStore(pinia)
 persistProjectStore(store)
 installTooltips()
 app.mount('#app')
 
 const harness = {
   store,
+  files,
+  index,
   async createProject(name: string): Promise<boolean> {
     return store.createProject(name, new PrivateStorageBackend())
   },
-  /** What the editor does at start: reconnect to the last project; styles and variables come from local storage. */
+  /** What the editor does at start: reconnect to the last project and read its root files afresh. */
   async restore(): Promise<boolean> {
     return store.restoreSession()
   },
@@ -61,12 +67,12 @@ const harness = {
   },
   async writeBytes(folder: string, name: string, base64: string): Promise<boolean> {
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))
-    await store.createFolder(folder.split('/'))
-    return store.uploadFile(folder.split('/'), { name, arrayBuffer: async () => bytes.buffer })
+    await files.createFolder(folder.split('/'))
+    return files.uploadFile(folder.split('/'), { name, arrayBuffer: async () => bytes.buffer })
   },
   async writeText(path: string, text: string): Promise<void> {
     const parts = path.split('/')
-    await store.createFile(parts.slice(0, -1), parts[parts.length - 1], text)
+    await files.createFile(parts.slice(0, -1), parts[parts.length - 1], text)
   },
 }
 

@@ -3,6 +3,9 @@
 
 import { createPinia, setActivePinia } from 'pinia'
 import { persistProjectStore, useProjectStore } from '@/project/projectStore'
+import { useProjectFilesStore } from '@/project/projectFilesStore'
+import { useFileIndexStore } from '@/project/fileIndexStore'
+import { useStylesStore } from '@/project/stylesStore'
 import { PrivateStorageBackend } from '@/project/backends/privateStorageBackend'
 import type { DirectoryHandle } from '@/platform/directoryHandles'
 
@@ -46,22 +49,22 @@ const scenarios: Record<string, () => Promise<unknown>> = {
     const store = freshStore()
     if (!(await store.createProject('Harness', new PrivateStorageBackend()))) throw new Error('create failed')
     await store.writeProjectSetting('project.zarvokVersion', '0.5.1')
-    await store.createCharacterFile(['assets', 'characters', 'Hero!.zvch'])
-    await store.createCharacterFile(['assets', 'characters', 'Old Man.zvch'])
-    await store.createSceneFile(['assets', 'scenes', 'intro.zvsc'])
-    const copies = [await store.duplicateFile(['assets', 'scenes', 'intro.zvsc']), await store.duplicateFile(['assets', 'scenes', 'intro.zvsc'])]
-    await store.createFile(['assets', 'images'], 'a.png', 'A')
-    await store.createFile(['assets', 'images', 'ui'], 'b.png', 'B')
-    await store.createFile([], 'root-notes.txt', 'root')
-    const renamed = await store.renameEntry(['assets', 'images'], 'pictures')
-    await store.readDir([])
+    await useProjectFilesStore().createCharacterFile(['assets', 'characters', 'Hero!.zvch'])
+    await useProjectFilesStore().createCharacterFile(['assets', 'characters', 'Old Man.zvch'])
+    await useProjectFilesStore().createSceneFile(['assets', 'scenes', 'intro.zvsc'])
+    const copies = [await useProjectFilesStore().duplicateFile(['assets', 'scenes', 'intro.zvsc']), await useProjectFilesStore().duplicateFile(['assets', 'scenes', 'intro.zvsc'])]
+    await useProjectFilesStore().createFile(['assets', 'images'], 'a.png', 'A')
+    await useProjectFilesStore().createFile(['assets', 'images', 'ui'], 'b.png', 'B')
+    await useProjectFilesStore().createFile([], 'root-notes.txt', 'root')
+    const renamed = await useProjectFilesStore().renameEntry(['assets', 'images'], 'pictures')
+    await useProjectFilesStore().readDir([])
     await store.writeProjectSetting('display.width', 800)
     const read = (p: string) => store.activeBackend!.readFileRaw(p.split('/'))
     return {
       copies,
       renamed,
       keys: [JSON.parse((await read('assets/characters/Hero!.zvch'))!).key, JSON.parse((await read('assets/characters/Old Man.zvch'))!).key],
-      metaPaths: store.fileMetas.map((m) => m.path).sort(),
+      metaPaths: useFileIndexStore().fileMetas.map((m) => m.path).sort(),
       storedMetaPaths: Object.values(JSON.parse((await read('file-metas.json'))!).assets).map((m) => (m as { path: string }).path).sort(),
       version: JSON.parse((await read('project.json'))!)['project.zarvokVersion'],
       pictures: await read('assets/pictures/ui/b.png'),
@@ -72,7 +75,7 @@ const scenarios: Record<string, () => Promise<unknown>> = {
   async restore() {
     const store = freshStore()
     const restored = await store.restoreSession()
-    return { restored, name: store.projectName, loaded: store.projectLoaded, metas: store.fileMetas.length }
+    return { restored, name: store.projectName, loaded: store.projectLoaded, metas: useFileIndexStore().fileMetas.length }
   },
 
   async corrupt() {
@@ -87,7 +90,7 @@ const scenarios: Record<string, () => Promise<unknown>> = {
       error = (err as Error).message
     }
     const opened = await store.openProject('Plain', new PrivateStorageBackend())
-    return { error, loadedAfterError: opened, styles: store.styles, metas: await opfsText(['projects', 'Plain', 'file-metas.json']) }
+    return { error, loadedAfterError: opened, styles: useStylesStore().styles, metas: await opfsText(['projects', 'Plain', 'file-metas.json']) }
   },
 
   async hostileZip() {

@@ -1,0 +1,160 @@
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { NO_PROJECT_OPEN, type ProjectBackend, type ProjectPath } from './backends/projectBackend'
+import { useProjectStore } from './projectStore'
+import { joinPath } from './backends/projectPaths'
+import {
+  FILE_METAS_PATH,
+  describeMeta,
+  isIndexablePath,
+  metaPathSegments,
+  metasCarryingEntryData,
+  newFileMeta,
+  parseFileMetas,
+  serializeFileMetas,
+  type FileMeta,
+} from './fileMetas'
+import type { FileKind } from './fileKinds'
+import { installFont, isFontRegistered, removeProjectFonts } from './projectFonts'
+import { createRootFileWriter } from './rootFileWriter'
+import { jsonCopy } from '@/kit/plainValues'
+
+/**
+ * The project's asset index (file-metas.json): one entry per project file under "assets", with its
+ * id, kind, build flag and properties. Also installs the project's fonts, which the index names.
+ */
+export const useFileIndexStore = defineStore('projectFileIndex', () => {
+  const fileMetas = ref<FileMeta[]>([])
+  const writer = createRootFileWriter()
+
+  function requireBackend(): ProjectBackend {
+    const backend = useProjectStore().activeBackend
+    if (!backend) throw new Error(NO_PROJECT_OPEN)
+    return backend
+  }
+
+  function metaByPath(path: string): FileMeta | undefined {
+    return fileMetas.value.find((m) => m.path === path)
+  }
+
+  async function writeFileMetas(): Promise<void> {
+    await writer.write(requireBackend(), FILE_METAS_PATH, () => JSON.stringify(serializeFileMetas(fileMetas.value), null, 2))
+  }
+
+  /** Replaces the whole index (after files were moved or deleted) and writes it. */
+  async function replaceFileMetas(metas: FileMeta[]): Promise<void> {
+    fileMetas.value = metas
+    await writeFileMetas()
+  }
+
+  async function collectFiles(path: ProjectPath, out: ProjectPath[]): Promise<void> {
+    for (const entry of await requireBackend().readDir(path)) {
+      if (entry.kind === 'directory') await collectFiles(entry.fullPath, out)
+      else out.push(entry.fullPath)
+    }
+  }
+
+  /**
+   * Rebuilds the whole index from the folder. With `keepEntryData`, files that are still where the
+   * index knew them keep their id, build flag and properties; otherwise every entry starts afresh.
+   */
+  async function rebuildFileMetas(options: { keepEntryData?: boolean } = {}): Promise<void> {
+    const files: ProjectPath[] = []
+    await collectFiles(['assets'], files)
+    const fresh = files.filter(isIndexablePath).map(newFileMeta)
+    fileMetas.value = options.keepEntryData ? metasCarryingEntryData(fresh, fileMetas.value) : fresh
+    await writeFileMetas()
+    await installFonts()
+  }
+
+  /** Reads the index of the project `from` opened; one that cannot be read is rebuilt from the folder. */
+  async function loadFileMetas(): Promise<void> {
+    const from = requireBackend()
+    const parsed = parseFileMetas(await from.readFile(FILE_METAS_PATH))
+    if (parsed) fileMetas.value = parsed
+    else await rebuildFileMetas()
+  }
+
+  function clearFileMetas(): void {
+    fileMetas.value = []
+    writer.clear()
+    removeProjectFonts()
+  }
+
+  /** Adds index entries for files that have none; root files are never indexed. Returns the new entries. */
+  async function indexFiles(paths: ProjectPath[]): Promise<FileMeta[]> {
+    const added: FileMeta[] = []
+    for (const path of paths) {
+      if (!isIndexablePath(path)) continue
+      const text = joinPath(path)
+      if (metaByPath(text) || added.some((m) => m.path === text)) continue
+      added.push(newFileMeta(path))
+    }
+    if (added.length === 0) return added
+    fileMetas.value = [...fileMetas.value, ...added]
+    await writeFileMetas()
+    if (added.some((m) => m.type === 'font')) await installFonts()
+    return added
+  }
+
+  async function addFileMeta(path: ProjectPath): Promise<FileMeta | null> {
+    const [added] = await indexFiles([path])
+    return added ?? metaByPath(joinPath(path)) ?? null
+  }
+
+  function getFileMeta(path: ProjectPath | string): FileMeta | undefined {
+    return metaByPath(typeof path === 'string' ? path : joinPath(path))
+  }
+
+  async function updateMeta(meta: FileMeta): Promise<void> {
+    const next = describeMeta(meta.id, jsonCopy({ path: meta.path, type: meta.type, copyToBuild: meta.copyToBuild, props: meta.props }))
+    const index = fileMetas.value.findIndex((m) => m.id === meta.id)
+    const list = [...fileMetas.value]
+    if (index >= 0) list[index] = next
+    else list.push(next)
+    fileMetas.value = list
+    await writeFileMetas()
+  }
+
+  /** Index entries of a kind; "scene" means scenes that are not sub-scenes, "subscene" those that are. */
+  function getFilesOfType(kind: FileKind | 'subscene'): FileMeta[] {
+    if (kind === 'scene') return fileMetas.value.filter((m) => m.type === 'scene' && !m.props.subScene)
+    if (kind === 'subscene') return fileMetas.value.filter((m) => m.type === 'scene' && !!m.props.subScene)
+    return fileMetas.value.filter((m) => m.type === kind)
+  }
+
+  async function installFonts(): Promise<void> {
+    const from = requireBackend()
+    let named = false
+    const fonts = fileMetas.value.filter((m) => m.type === 'font')
+    for (const meta of fonts) {
+      if (typeof meta.props.fontFamily !== 'string' || !meta.props.fontFamily) {
+        meta.props = { ...meta.props, fontFamily: meta.name }
+        named = true
+      }
+    }
+    if (named) await writeFileMetas()
+    for (const meta of fonts) {
+      const family = String(meta.props.fontFamily)
+      if (isFontRegistered(family)) continue
+      const bytes = await from.readFileBlob(metaPathSegments(meta))
+      if (bytes) installFont(family, bytes)
+    }
+  }
+
+  return {
+    fileMetas,
+    loadFileMetas,
+    clearFileMetas,
+    rebuildFileMetas,
+    replaceFileMetas,
+    indexFiles,
+    addFileMeta,
+    getFileMeta,
+    updateMeta,
+    getFilesOfType,
+    installFonts,
+  }
+})
+
+export type FileIndexStore = ReturnType<typeof useFileIndexStore>
