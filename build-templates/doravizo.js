@@ -344,9 +344,15 @@ var Doravizo = (function () {
 
   // ---------------------------------------------------------------------------------------------
   // Expressions
+  //
+  // The author's text is checked against the whitelist and compiled once; variables reach it as
+  // parameters named as they are written ($name is a valid identifier), never as spliced text, so
+  // a value holding any character at all (a name such as "Zoë" or "O'Brien", quotes, "</script>")
+  // is printed as it stands and cannot change what the expression does.
 
   var SAFE_EXPRESSION = /^[\sA-Za-z0-9_+\-*\/%<>=!&|().,?\[\]{}:"'`]+$/;
   var VARIABLE_REFERENCE = /\$(\w+)/g;
+  var REFERENCE_AT = /\$\w+/y;
   var compiled = new Map();
   var COMPILED_LIMIT = 500;
 
@@ -361,6 +367,15 @@ var Doravizo = (function () {
     }
   }
 
+  // An expression sees a variable as the value of its JSON text, as it always has: a copy, so an
+  // expression cannot change a Store list in place behind Store.Set, and NaN reads as null.
+  function valueOfText(value) {
+    if (typeof value === 'string' || typeof value === 'boolean') return value;
+    if (typeof value === 'number' && isFinite(value)) return value;
+    var text = valueText(value);
+    return text === 'undefined' ? undefined : JSON.parse(text);
+  }
+
   function lookupVariable(name, locals) {
     if (locals && hasOwn.call(locals, name)) return locals[name];
     var store = getStore();
@@ -373,28 +388,104 @@ var Doravizo = (function () {
     }
   }
 
-  function substitute(expr, locals) {
-    return String(expr).replace(VARIABLE_REFERENCE, function (_m, name) {
-      return valueText(lookupVariable(name, locals));
-    });
+  /**
+   * The script source of an author's expression and the variable names it reads. A reference in
+   * code stays as written; one inside a string literal becomes a placeholder that inserts the
+   * value's JSON text, which is what that string has always shown. The whitelist leaves no
+   * backslash and no other "$" in the text, so a string simply runs to its next quote.
+   */
+  function expressionSource(text) {
+    var names = [];
+    var seen = Object.create(null);
+    var out = '';
+    var i = 0;
+    function reference() {
+      REFERENCE_AT.lastIndex = i;
+      var m = REFERENCE_AT.exec(text);
+      if (!m) return null;
+      i += m[0].length;
+      if (!seen[m[0]]) {
+        seen[m[0]] = true;
+        names.push(m[0]);
+      }
+      return m[0];
+    }
+    while (i < text.length) {
+      var ch = text.charAt(i);
+      var ref;
+      if (ch === '/' && text.charAt(i + 1) === '/') {
+        var eol = text.indexOf('\n', i);
+        var endLine = eol < 0 ? text.length : eol;
+        out += text.slice(i, endLine);
+        i = endLine;
+      } else if (ch === '/' && text.charAt(i + 1) === '*') {
+        var close = text.indexOf('*/', i + 2);
+        var endComment = close < 0 ? text.length : close + 2;
+        out += text.slice(i, endComment);
+        i = endComment;
+      } else if (ch === '"' || ch === "'" || ch === '`') {
+        var end = text.indexOf(ch, i + 1);
+        if (end < 0) end = text.length;
+        var body = text.slice(i + 1, end);
+        if (body.indexOf('$') < 0) {
+          out += text.slice(i, end + 1);
+          i = end + 1;
+          continue;
+        }
+        // A template literal carries the placeholders; a backtick of a quoted string is escaped.
+        var literal = '`';
+        i += 1;
+        while (i < end) {
+          ref = text.charAt(i) === '$' ? reference() : null;
+          if (ref) {
+            literal += '${$(' + ref + ')}';
+          } else {
+            literal += text.charAt(i) === '`' ? '\\`' : text.charAt(i);
+            i += 1;
+          }
+        }
+        out += literal + (end < text.length ? '`' : '');
+        i = end + 1;
+      } else if (ch === '$' && (ref = reference())) {
+        out += ref;
+      } else {
+        out += ch;
+        i += 1;
+      }
+    }
+    return { source: out, names: names };
+  }
+
+  /** The author text's source and names, and its function once it has been made (cached by text). */
+  function expressionEntry(text) {
+    var entry = compiled.get(text);
+    if (entry) return entry;
+    var shape = expressionSource(text);
+    entry = { source: shape.source, names: shape.names, fn: null };
+    if (compiled.size >= COMPILED_LIMIT) compiled.clear();
+    compiled.set(text, entry);
+    return entry;
   }
 
   function evaluate(expr, locals) {
-    var text = substitute(expr === undefined || expr === null ? '' : expr, locals);
-    if (!SAFE_EXPRESSION.test(text)) {
+    var text = expr === undefined || expr === null ? '' : String(expr);
+    if (!SAFE_EXPRESSION.test(text.replace(VARIABLE_REFERENCE, '_'))) {
       warn('[Doravizo] Blocked unsafe expression:', text);
       return undefined;
     }
     try {
-      var fn = compiled.get(text);
-      if (!fn) {
-        // A function made by the Function constructor sees only the page's global scope. The line
-        // break keeps a trailing line comment from swallowing the closing parenthesis.
-        fn = new Function('"use strict";\nreturn (' + text + '\n);');
-        if (compiled.size >= COMPILED_LIMIT) compiled.clear();
-        compiled.set(text, fn);
+      var entry = expressionEntry(text);
+      // Variables are read before the text is compiled, so that reading one that exists nowhere
+      // creates it in the Store even when the expression then fails.
+      var args = [valueText];
+      for (var k = 0; k < entry.names.length; k++) args.push(valueOfText(lookupVariable(entry.names[k].slice(1), locals)));
+      if (!entry.fn) {
+        // A function made by the Function constructor sees only the page's global scope, plus its
+        // parameters: the variables and "$", which no author text can name. The line break keeps
+        // a trailing line comment from swallowing the closing parenthesis.
+        entry.fn = Function.apply(null, ['$'].concat(entry.names, ['"use strict";\nreturn (' + entry.source + '\n);']));
       }
-      return fn();
+      return entry.fn.apply(undefined, args);
     } catch (e) {
       warn('[Doravizo] Expression error:', text, e);
       return undefined;

@@ -169,15 +169,56 @@ describe('expressions and logic processing', () => {
     expect(r.tokens).toEqual([])
   })
 
-  test.each([
-    ['an accented letter', 'café'],
-    ['a semicolon', 'a;b'],
-    ['a double quote', 'say "hi"'],
-    ['a newline', 'two\nlines'],
-  ])('a variable holding %s blocks every expression that mentions it', (_what, value) => {
-    const r = run('{print($v, "fb")}|{if ($v)\nyes\nelse\nno}', { v: value })
-    expect(r.text).toBe('fb|no')
-    expect(r.messages('warn').filter((m) => m.startsWith('[Doravizo] Blocked unsafe expression:'))).toHaveLength(2)
+  // Values reach expressions as bound parameters, never as text: whatever a variable holds is
+  // printed as it stands and cannot change what the expression does.
+  const HOSTILE_VALUES: [string, string][] = [
+    ['letters outside ASCII', 'Zoë, José, Łódź, 東京, Ærø'],
+    ['an apostrophe', "O'Brien"],
+    ['double quotes', 'say "hi"'],
+    ['backslashes', 'C:\\temp\\new \\" \\'],
+    ['newlines', 'two\nlines\r\nand more'],
+    ['a template placeholder', '${globalThis.pwned = 1}'],
+    ['a closing script tag', '</script><script>globalThis.pwned = 1</script>'],
+    ['code that closes the expression', '"); globalThis.pwned = 1; ("'],
+    ['backticks, semicolons, dollars and a hash', '`a`; $b #c'],
+    ['a variable reference', '$other'],
+    ['characters outside the Basic Multilingual Plane', '🦊 𝔘'],
+  ]
+
+  test.each(HOSTILE_VALUES)('a variable holding %s prints literally in every expression form', (_what, value) => {
+    const r = run('{$v}|{print($v)}|{print($v, "fb")}|{print("<" + $v + ">")}|{if ($v == $v)\nsame\nelse\ndiffers}|{set($copy, $v)}', {
+      v: value,
+      other: 'OTHER',
+    })
+    expect(r.text).toBe(`${value}|${value}|${value}|<${value}>|same|`)
+    expect(r.store.sets).toEqual([['copy', value]])
+    expect(r.messages('warn')).toEqual([])
+    expect((globalThis as { pwned?: unknown }).pwned).toBeUndefined()
+  })
+
+  test('a local variable with a hostile value prints literally too, and a loop carries it through', () => {
+    const values = HOSTILE_VALUES.map(([, v]) => v)
+    const r = run('{for ($x in $list)\n({$x})}', { list: values })
+    expect(r.text).toBe(values.map((v) => `(${v})`).join(''))
+    expect(r.messages('warn')).toEqual([])
+  })
+
+  test('the whitelist still applies to the author\'s own text, and its warning shows that text', () => {
+    const r = run('{print($v; 1, "fb")}|{print(a$, "fb")}|{print("é" + $v, "fb")}', { v: 'x' })
+    expect(r.text).toBe('fb|fb|fb')
+    expect(r.messages('warn')).toEqual([
+      '[Doravizo] Blocked unsafe expression: $v; 1',
+      '[Doravizo] Blocked unsafe expression: a$',
+      '[Doravizo] Blocked unsafe expression: "é" + $v',
+    ])
+  })
+
+  test('an expression works on a copy of a list, as it did on its spliced text', () => {
+    const r = run('{set($b, $a)}{print($a.push(3))}', { a: [1, 2] })
+    expect(r.store.vars.a).toEqual([1, 2])
+    expect(r.store.vars.b).toEqual([1, 2])
+    expect(r.store.vars.b).not.toBe(r.store.vars.a)
+    expect(r.text).toBe('3')
   })
 
   test('set whose expression throws stores undefined and warns', () => {
@@ -203,9 +244,15 @@ describe('expressions and logic processing', () => {
     expect(locals.i).toBe(2)
   })
 
-  test('Evaluate substitutes JSON text, so a "$name" inside a string literal is replaced too', () => {
-    const { doravizo } = fakeGame({ who: 'Bo' })
+  test('a "$name" inside a string literal still shows the value\'s JSON text, now whatever it holds', () => {
+    const { doravizo, messages } = fakeGame({ who: 'Bo', odd: "O'Brien `x` ${y}", n: 5 })
     expect(doravizo.Evaluate("'hi $who'")).toBe('hi "Bo"')
+    expect(doravizo.Evaluate('"score: $n"')).toBe('score: 5')
+    expect(doravizo.Evaluate("`$odd and $n`.length > 0 && `$odd and $n`")).toBe('"O\'Brien `x` ${y}" and 5')
+    expect(doravizo.Evaluate("'say `$who`'")).toBe('say `"Bo"`')
+    // a quote inside a comment opens no string
+    expect(doravizo.Evaluate("$n /* it's */ + 1 // isn't it")).toBe(6)
+    expect(messages('warn')).toEqual([])
   })
 
   test('deep nesting is cut off with a warning instead of exhausting the stack', () => {

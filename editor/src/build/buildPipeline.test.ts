@@ -218,7 +218,7 @@ describe('token sets', () => {
   test('project token defaults', async () => {
     const { services } = fakeServices()
     const files = fixtureProject({ 'build.buildType': 'dev' })
-    files['project.json'] = { 'build.startScene': 'Intro Scene', 'display.width': 'wide' }
+    files['project.json'] = { 'build.startScene': 'Intro Scene' }
     const page = readProbe(await textOf((await runBuild(services, files)).zip, 'index.html'))
     expect(page).toMatchObject({
       PROJECT_NAME: 'My Project',
@@ -551,7 +551,7 @@ describe('failures', () => {
     {
       name: 'a character that is not JSON',
       files: () => ({ ...fixtureProject(dev), 'assets/characters/Hero.zvch': '' }),
-      error: expect.stringMatching(/JSON/) as unknown as string,
+      error: 'assets/characters/Hero.zvch: the file is empty',
       line: expect.stringMatching(/^error: hero\.zvch - build failed: /) as unknown as string,
     },
     {

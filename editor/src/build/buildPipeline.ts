@@ -17,6 +17,7 @@ import type { BuildLogLevel, BuildOptions, BuildResult, CollectedAsset } from '.
 import { builtinSplashAssets } from './builtinSplash'
 import { compactCss } from './cssText'
 import { readFileMetaIndex } from './fileMetaIndex'
+import { readProjectFile, readProjectText, type ProjectFileKind } from './projectFileShapes'
 import { buildFontRules } from './fontRules'
 import { buildGameMeta } from './gameMeta'
 import { minifyOrKeep } from './minifier'
@@ -40,6 +41,13 @@ class BuildFailure extends Error {
   ) {
     super(message)
   }
+}
+
+/** The kind of project document a file is by its name, whose shape is checked before it enters a game. */
+function projectDocumentKind(fileName: string): ProjectFileKind | 'sceneScript' | null {
+  const kind = buildKindOf(fileName)
+  if (kind === 'chapter' || kind === 'scene' || kind === 'character' || kind === 'scene3d' || kind === 'sceneScript') return kind
+  return /\.zvcd$/i.test(fileName) ? 'credits' : null
 }
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e))
@@ -101,25 +109,34 @@ class BuildRun {
     throw new BuildFailure('No project to build')
   }
 
-  private async readRootJson(reader: ProjectReader, file: string): Promise<unknown> {
+  /** A root file the build cannot do without, parsed and shape-checked. */
+  private async readRootJson(reader: ProjectReader, file: string, kind: ProjectFileKind): Promise<unknown> {
     const bytes = await reader.readBytes([file])
     if (!bytes) throw new BuildFailure(`${file} not found in project root`)
-    try {
-      return JSON.parse(decodeText(bytes))
-    } catch (e) {
-      throw new BuildFailure(`${file} in project root is not valid JSON: ${errorText(e)}`)
-    }
+    return this.checked(file, kind, bytes)
   }
 
-  private async readOptionalJson(reader: ProjectReader, file: string): Promise<unknown> {
+  /** A root file that may be absent (undefined then); when present it must be readable and well-shaped. */
+  private async readOptionalJson(reader: ProjectReader, file: string, kind: ProjectFileKind): Promise<unknown> {
     const bytes = await reader.readBytes([file])
-    if (!bytes) return undefined
-    try {
-      return JSON.parse(decodeText(bytes))
-    } catch {
-      this.log('warn', `${file} is not valid JSON - using defaults`)
-      return undefined
-    }
+    return bytes ? this.checked(file, kind, bytes) : undefined
+  }
+
+  private checked(path: string, kind: ProjectFileKind, bytes: Uint8Array): unknown {
+    const read = readProjectFile(kind, bytes)
+    if (!read.ok) throw new BuildFailure(`${path}: ${read.problem}`)
+    return read.value
+  }
+
+  /** A chapter, scene, character, script or credits file that is not what its kind must be ends the build. */
+  private checkDocument(path: string, fileName: string, bytes: Uint8Array) {
+    const kind = projectDocumentKind(fileName)
+    if (!kind) return
+    const read = kind === 'sceneScript' ? readProjectText(bytes) : readProjectFile(kind, bytes)
+    if (read.ok) return
+    const message = `${path}: ${read.problem}`
+    this.log('error', `${normaliseSegment(fileName)} - build failed: ${message}`)
+    throw new BuildFailure(message, true)
   }
 
   private async steps(): Promise<Blob> {
@@ -134,15 +151,12 @@ class BuildRun {
     this.log('step', '── Reading project data ──')
 
     // 2
-    const index = readFileMetaIndex(await this.readRootJson(reader, 'file-metas.json'))
-    if (!index) throw new BuildFailure('file-metas.json in project root is not an asset index')
+    const index = readFileMetaIndex(await this.readRootJson(reader, 'file-metas.json', 'fileMetas'))
+    if (!index) throw new BuildFailure('file-metas.json: the file is not an asset index')
     this.log('info', 'file-metas.json  ✓')
 
     // 3
-    const rawSettings = await this.readRootJson(reader, 'project.json')
-    if (!rawSettings || typeof rawSettings !== 'object' || Array.isArray(rawSettings))
-      throw new BuildFailure('project.json in project root is not a settings object')
-    const settings = rawSettings as Settings
+    const settings = (await this.readRootJson(reader, 'project.json', 'projectSettings')) as Settings
     this.log('info', 'project.json  ✓')
 
     // 4
@@ -156,11 +170,8 @@ class BuildRun {
       threeD: settings['modules.3d'] === true,
       spine: settings['modules.spine'] === true,
     }
-    const variablesValue = await this.readOptionalJson(reader, 'variables.json')
-    const variables =
-      variablesValue && typeof variablesValue === 'object' && !Array.isArray(variablesValue) ? variablesValue : {}
-    const stylesValue = await this.readOptionalJson(reader, 'styles.json')
-    const styles = Array.isArray(stylesValue) ? stylesValue : []
+    const variables = (await this.readOptionalJson(reader, 'variables.json', 'variables')) ?? {}
+    const styles = ((await this.readOptionalJson(reader, 'styles.json', 'styles')) ?? []) as unknown[]
     this.log('info', `styles.json   - ${styles.length} style(s)`)
     const stylesCss = services.stylesToCss(styles)
     this.progress(25)
@@ -180,6 +191,7 @@ class BuildRun {
         continue
       }
       const fileName = file.segments[file.segments.length - 1]
+      this.checkDocument(file.label, fileName, bytes)
       const asset: CollectedAsset = {
         name: normaliseSegment(fileName),
         originalName: fileName,

@@ -405,3 +405,23 @@ describe('render statements and handlers', () => {
     error.mockRestore()
   })
 })
+
+describe('entries that are not nodes or clips', () => {
+  const withChild = (child: unknown) => sceneOf([node('container', 'con-a', {}, { children: [child as SceneNode] })])
+  const withClips = (clips: unknown[]) => sceneOf([node('animator', 'ani-a', { animatedProperties: { clips, defaultClipId: null } })])
+
+  test.each<[string, { root: SceneNode }, string]>([
+    ['a null child', withChild(null), 'node "con-a": children[0] is null, expected a node'],
+    ['a child that is a list', withChild([]), 'node "con-a": children[0] is a list, expected a node'],
+    ['a null clip', withClips([null]), 'animator "ani-a": clips[0] is null, expected a clip'],
+    ['a clip whose tracks are text', withClips([{ id: 'c', name: 'c', properties: 'opacity' }]), 'animator "ani-a": clips[0].properties is text, expected a list'],
+  ])('%s stops the compile with a message naming its place', (_what, doc, message) => {
+    expect(() => compile(doc)).toThrow(message)
+  })
+
+  test('listing 3D and Spine references passes over them', () => {
+    const doc = withChild(null)
+    expect(list3dReferences(doc.root)).toEqual([])
+    expect(listSpineReferences(doc.root)).toEqual([])
+  })
+})

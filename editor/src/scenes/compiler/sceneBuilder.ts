@@ -7,6 +7,7 @@ import { jsLiteral, jsString, jsTemplate } from './jsText'
 import { assetKey, buildPath, sceneRuntimeName } from './names'
 import { CssIssues, rootClass, rootCss, type TextStyle } from './nodeCss'
 import { SceneWalk } from './renderNode'
+import { describeValue, isRecord } from '../storedShapes'
 
 // The scene compiler: one scene document in, one self-contained runtime scene script out. It is a
 // pure function: it reads no files and keeps nothing between calls.
@@ -34,24 +35,34 @@ const T1 = '\t'
 const T2 = '\t\t'
 const T3 = '\t\t\t'
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v)
-}
-
-/** A private, repaired copy: the caller's document is never changed. */
+/**
+ * A private, repaired copy: the caller's document is never changed. Missing props and children are
+ * mended; an entry of a children or clips list that is not a record cannot be, and stops the
+ * compile with a message naming its place.
+ */
 function prepareRoot(stored: unknown): SceneNode {
   const root = (isRecord(stored) ? JSON.parse(JSON.stringify(stored)) : {}) as SceneNode
   walkNodes(root, (n) => {
+    if (typeof n.id !== 'string') n.id = String(n.id ?? '')
     if (!isRecord(n.props)) n.props = {}
     if (!Array.isArray(n.children)) n.children = []
-    n.children = n.children.filter(isRecord) as SceneNode[]
-    if (typeof n.id !== 'string') n.id = String(n.id ?? '')
+    n.children.forEach((child, i) => {
+      if (!isRecord(child))
+        throw new Error(`node "${n.id || '__root__'}": children[${i}] is ${describeValue(child)}, expected a node`)
+    })
   })
   if (!root.id) root.id = '__root__'
   convertLegacyNineSlice(root, false)
   normaliseAnimators(root)
   walkNodes(root, (n) => {
-    if (n.type === 'animator') checkTrackProperties(n.props.animatedProperties as ClipSet)
+    if (n.type !== 'animator') return
+    const clipSet = n.props.animatedProperties as ClipSet
+    clipSet.clips.forEach((clip, i) => {
+      if (!isRecord(clip)) throw new Error(`animator "${n.id}": clips[${i}] is ${describeValue(clip)}, expected a clip`)
+      if (clip.properties !== undefined && !Array.isArray(clip.properties))
+        throw new Error(`animator "${n.id}": clips[${i}].properties is ${describeValue(clip.properties)}, expected a list`)
+    })
+    checkTrackProperties(clipSet)
   })
   return root
 }
@@ -215,6 +226,7 @@ export function sceneBuilder(document: { root: unknown }, context: SceneBuildCon
 export function list3dReferences(root: SceneNode): string[] {
   const out: string[] = []
   walkNodes(root, (n) => {
+    if (!isRecord(n)) return false
     if (n.type === 'scene3d' && typeof n.props?.scene3dPath === 'string' && n.props.scene3dPath) out.push(n.props.scene3dPath)
   })
   return out
@@ -224,6 +236,7 @@ export function list3dReferences(root: SceneNode): string[] {
 export function listSpineReferences(root: SceneNode): string[] {
   const out: string[] = []
   walkNodes(root, (n) => {
+    if (!isRecord(n)) return false
     const p = n.props ?? {}
     if (n.type === 'spine' && typeof p.spineSkeletonPath === 'string' && p.spineSkeletonPath && typeof p.spineAtlasPath === 'string' && p.spineAtlasPath) {
       out.push(p.spineSkeletonPath)
