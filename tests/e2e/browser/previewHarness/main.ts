@@ -4,7 +4,7 @@
 
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
-import { i18n } from '@/frame/catalogue'
+import { i18n } from '@/kit/catalogue'
 import GamePreviewFrame from '@/build/preview/GamePreviewFrame.vue'
 import { registerGamePreviewWorker } from '@/build/preview/previewWorker'
 import { createGamePreview } from '@/build/preview/gamePreview'
