@@ -38,7 +38,8 @@ import { persistStore } from '@/kit/persistence/persistedStore'
 import type { WindowEntry } from '@/kit/windows/windowList'
 import { createWindowOperations } from './windowOperations'
 
-export const ZARVOK_VERSION = '0.8.5'
+import { EDITOR_VERSION as ZARVOK_VERSION } from '@/kit/config/editorConfig'
+export { ZARVOK_VERSION }
 export const PROJECT_JSON: ProjectPath = ['project.json']
 export const STYLES_JSON: ProjectPath = ['styles.json']
 export const VARIABLES_JSON: ProjectPath = ['variables.json']
