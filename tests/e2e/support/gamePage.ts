@@ -13,7 +13,7 @@ export interface GamePage {
 }
 
 /**
- * Opens a served game in a fresh context. `window.trace(name)` collects the fixture scenes' hook
+ * Opens a served game in a fresh context. `window.trace(name)` collects the test scenes' hook
  * calls in `window.__trace`. The game runs the real particle engine, observed: `window.__liveEngines`
  * holds the engines created and not yet stopped, `window.__stopCalls` counts stop() calls, and
  * `window.__pendingFrames()` tells how many animation-frame callbacks are waiting to run.
