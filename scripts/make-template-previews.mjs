@@ -15,7 +15,7 @@ import { fileURLToPath } from 'node:url'
 const root = fileURLToPath(new URL('..', import.meta.url))
 const PICTURE = { width: 640, height: 360 }
 
-const { module: games } = await runnerImport(`${root}tests/e2e/support/templateGame.ts`, {
+const { module: games } = await runnerImport(`${root}tests/e2e/support/builtGame.ts`, {
   configFile: false,
   root,
   logLevel: 'warn',
@@ -57,7 +57,7 @@ const browser = await chromium.launch({
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-previews-'))
 try {
   for (const id of ids) {
-    const game = await games.buildTemplateGame(path.join(root, 'project-templates', id), { dev: true })
+    const game = await games.buildProjectGame(path.join(root, 'project-templates', id), { dev: true })
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } })
     try {
       await page.goto(game.url)

@@ -2,13 +2,16 @@
 // Everything, npm packages included, goes into the bundle, so the launcher needs nothing but node.
 import { defineConfig } from 'vite'
 import { fileURLToPath } from 'node:url'
+import { readFileSync } from 'node:fs'
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
+const productVersion: string = JSON.parse(readFileSync(`${repoRoot}package.json`, 'utf8')).version
 
 export default defineConfig({
   root: repoRoot,
   publicDir: false,
   logLevel: 'warn',
+  define: { __ZARVOK_VERSION__: JSON.stringify(productVersion) },
   resolve: {
     alias: {
       '@': `${repoRoot}editor/src`,

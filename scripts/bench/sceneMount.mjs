@@ -1,17 +1,16 @@
 // First mount in Chromium of a generated 2,000-node scene against an empty scene, in the same game
 // and the same run: script fetch and parse, render, onMounted, and the style and layout that follow.
 import { generateScene } from '../../editor/src/scenes/testing/generateScene.ts'
-import { sceneBuilder } from '../../editor/src/scenes/compiler/sceneBuilder.ts'
 import { launchChromium } from '../../tests/e2e/support/browser.ts'
-import { mountedScenes, openGame, serveGame } from '../../tests/e2e/support/gameHarness.ts'
+import { buildGame, sceneFileText } from '../../tests/e2e/support/builtGame.ts'
+import { mountedScenes, openGame } from '../../tests/e2e/support/gamePage.ts'
 
 const ROUNDS = 5
-const compiled = [
-  sceneBuilder(generateScene(0), { sceneName: 'start' }),
-  sceneBuilder(generateScene(0), { sceneName: 'empty' }),
-  sceneBuilder(generateScene(2000), { sceneName: 'big' }),
-]
-const game = await serveGame({ scenes: Object.fromEntries(compiled.map((c) => [c.sceneName, c.script])), startScene: 'start' })
+const scenes = { start: generateScene(0), empty: generateScene(0), big: generateScene(2000) }
+const game = await buildGame({
+  scenes: Object.fromEntries(Object.entries(scenes).map(([name, scene]) => [name, sceneFileText(scene)])),
+  startScene: 'start',
+})
 const browser = await launchChromium()
 
 async function firstMount(name) {

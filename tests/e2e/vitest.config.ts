@@ -1,5 +1,6 @@
 import { defineConfig } from 'vitest/config'
 import { fileURLToPath } from 'node:url'
+import { versionDefine } from './support/productVersion'
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
 
@@ -7,6 +8,7 @@ const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
 // so that two Chromium instances or two hosts never fight for the machine's two cores.
 export default defineConfig({
   root: repoRoot,
+  define: versionDefine,
   resolve: {
     alias: {
       '@': `${repoRoot}editor/src`,

@@ -11,7 +11,3 @@ const byName = new Map(Object.entries(templates).map(([path, text]) => [path.sli
 export function fileDefault(name: string): string | null {
   return byName.get(name) ?? null
 }
-
-export function fileDefaultNames(): string[] {
-  return [...byName.keys()].sort()
-}

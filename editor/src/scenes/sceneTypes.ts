@@ -17,8 +17,6 @@ export type NodeType =
   | 'animator'
   | 'particles'
 
-export type LengthUnit = 'px' | '%'
-
 export type NodeProps = Record<string, unknown>
 
 export interface SceneNode {

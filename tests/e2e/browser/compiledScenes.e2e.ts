@@ -1,9 +1,9 @@
-// Scenes compiled by the scene compiler, played by the real runtime in Chromium.
+// Scenes compiled by the build's scene compiler, played by the real runtime in Chromium.
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium } from '../support/browser'
-import { mountedScenes, openGame, serveGame, type RunningGame } from '../support/gameHarness'
-import { sceneBuilder } from '@/scenes/compiler/sceneBuilder'
+import { buildGame, sceneFileText, type RunningGame } from '../support/builtGame'
+import { mountedScenes, openGame } from '../support/gamePage'
 import { makeNode } from '@/scenes/nodeDefaults'
 import type { SceneNode } from '@/scenes/sceneTypes'
 
@@ -93,11 +93,7 @@ let game: RunningGame
 
 beforeAll(async () => {
   browser = await launchChromium()
-  const compiled = [
-    sceneBuilder(title, { sceneName: 'title' }),
-    sceneBuilder(panel, { sceneName: '2nd Panel.zvsc' }),
-  ]
-  game = await serveGame({ scenes: Object.fromEntries(compiled.map((c) => [c.sceneName, c.script])), startScene: 'title' })
+  game = await buildGame({ scenes: { title: sceneFileText(title), '2nd Panel': sceneFileText(panel) }, startScene: 'title' })
 })
 afterAll(async () => {
   await browser?.close()

@@ -7,6 +7,7 @@ import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Locator, Page } from 'playwright-core'
 import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
+import { productVersion } from '../support/productVersion'
 
 let browser: Browser
 let server: StaticServer
@@ -393,7 +394,7 @@ test('preferences open from the hub and the project menu, apply at once and surv
 
   await panel.getByRole('tab', { name: 'About' }).click()
   await expect.poll(() => panel.locator('[data-test=storage-used]').textContent()).toMatch(/^\d+\.\d KB$|^\d+\.\d\d MB$/)
-  expect(await panel.locator('[data-test=about-version]').textContent()).toBe('v0.8.5')
+  expect(await panel.locator('[data-test=about-version]').textContent()).toBe(`v${productVersion}`)
   await screenshot(page, 'preferences-about-light')
   await page.keyboard.press('Escape')
   await expect.poll(() => panel.count()).toBe(0)

@@ -1,9 +1,9 @@
-// Scenes built by the scene compiler that use the input, drag-and-drop and particle runtime.
+// Scenes built by the build that use the input, drag-and-drop and particle runtime.
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium } from '../support/browser'
-import { mountedScenes, openGame, serveGame, type RunningGame } from '../support/gameHarness'
-import { sceneBuilder } from '@/scenes/compiler/sceneBuilder'
+import { buildGame, sceneFileText, type RunningGame } from '../support/builtGame'
+import { mountedScenes, openGame } from '../support/gamePage'
 import { makeNode } from '@/scenes/nodeDefaults'
 import type { SceneNode } from '@/scenes/sceneTypes'
 
@@ -57,11 +57,10 @@ const KEY_IMAGE = `<svg xmlns="http://www.w3.org/2000/svg" width="120" height="1
 
 beforeAll(async () => {
   browser = await launchChromium()
-  const compiled = [sceneBuilder(workshop, { sceneName: 'workshop' }), sceneBuilder(yard, { sceneName: 'yard' })]
-  game = await serveGame({
-    scenes: Object.fromEntries(compiled.map((c) => [c.sceneName, c.script])),
+  game = await buildGame({
+    scenes: { workshop: sceneFileText(workshop), yard: sceneFileText(yard) },
     startScene: 'workshop',
-    files: { 'assets/images/key.svg': KEY_IMAGE },
+    files: { 'assets/images/Key.svg': KEY_IMAGE },
   })
 })
 afterAll(async () => {

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
-import { mountedScenes } from '../support/gameHarness'
+import { mountedScenes } from '../support/gamePage'
 import { buildPreviewHarness, previewGameArchive } from '../support/previewHarness'
 
 let browser: Browser
@@ -68,7 +68,7 @@ describe('browser preview', () => {
     expect(answers).toEqual([200, 'application/javascript', 404, 'text/plain', 'Game preview file not found: assets/images/none.png'])
 
     // The game plays: its button switches scenes.
-    await popup.click('.scene-btn-5e1f0a2b-77c3')
+    await popup.click('.scene-play')
     await expect.poll(() => mountedScenes(popup), { timeout: 10_000 }).toEqual(['gallery-container'])
     await screenshot(popup, 'game-preview-popup')
 

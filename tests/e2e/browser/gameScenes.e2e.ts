@@ -3,21 +3,20 @@ import path from 'node:path'
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium } from '../support/browser'
-import { fixtureScene, fixtureScenes, mountedScenes, openGame, serveGame, type RunningGame } from '../support/gameHarness'
+import { buildGame, type RunningGame } from '../support/builtGame'
+import { mountedScenes, openGame } from '../support/gamePage'
+import { testScenes } from '../fixtures/testScenes'
 
 let browser: Browser
 let game: RunningGame
 
 beforeAll(async () => {
   browser = await launchChromium()
-  game = await serveGame({
-    projectName: 'Tom & Jerry <3',
-    scenes: {
-      ...fixtureScenes('title', 'gallery', 'hud', 'badge', '2nd-act'),
-      stray: '// runs, but registers no scene\nwindow.strayRan = true;\n',
-    },
-    startScene: 'title',
-  })
+  game = await buildGame(
+    { name: 'Tom & Jerry <3', scenes: testScenes('title', 'gallery', 'hud', 'badge', '2nd-act'), startScene: 'title' },
+    // no build writes this: a scene file that runs but registers no scene
+    { foreignFiles: { 'assets/scenes/stray.js': '// runs, but registers no scene\nwindow.strayRan = true;\n' } },
+  )
 })
 afterAll(async () => {
   await browser?.close()
@@ -56,7 +55,7 @@ describe('booting', () => {
       'title.start',
     ])
 
-    const logLine = fixtureScene('title').split('\n').findIndex((l) => l.includes('log("title entered"')) + 1
+    const logLine = fs.readFileSync(path.join(game.dir, 'assets/scenes/title.js'), 'utf8').split('\n').findIndex((l) => l.includes('log("title entered"')) + 1
     expect(consoleLines.map((l) => l.text)).toContain(`[title.js:${logLine}] title entered 1`)
     // the runtime's own log calls name the runtime file that made them
     const managerLines = fs.readFileSync(path.join(game.dir, 'managers/sceneManager.js'), 'utf8').split('\n')
@@ -206,7 +205,7 @@ describe('switching scenes', () => {
   })
 
   test('scene names that are not identifiers load, register and mount', async () => {
-    const bootGame = await serveGame({ scenes: fixtureScenes('2nd-act', 'title'), startScene: '2nd-act' })
+    const bootGame = await buildGame({ scenes: testScenes('2nd-act', 'title'), startScene: '2nd-act' })
     try {
       const { page, errors, close } = await openGame(browser, bootGame)
       await booted(page, '2nd-act-container')

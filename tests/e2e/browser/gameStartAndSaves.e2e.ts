@@ -1,7 +1,9 @@
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium } from '../support/browser'
-import { fixtureScenes, mountedScenes, openGame, serveGame, type RunningGame } from '../support/gameHarness'
+import { buildGame, type RunningGame } from '../support/builtGame'
+import { mountedScenes, openGame } from '../support/gamePage'
+import { testScenes } from '../fixtures/testScenes'
 
 let browser: Browser
 let game: RunningGame
@@ -9,15 +11,14 @@ let plainGame: RunningGame
 
 beforeAll(async () => {
   browser = await launchChromium()
-  plainGame = await serveGame({
-    scenes: fixtureScenes('title', 'gallery', 'hud', 'badge'),
+  plainGame = await buildGame({
+    scenes: testScenes('title', 'gallery', 'hud', 'badge'),
     startScene: 'title',
     variables: { gold: 10 },
   })
-  game = await serveGame({
-    scenes: fixtureScenes('logo', 'title', 'gallery', 'hud', 'badge', '2nd-act'),
-    splashScenes: ['logo'],
-    autoAdvance: { logo: 1 },
+  game = await buildGame({
+    scenes: testScenes('logo', 'title', 'gallery', 'hud', 'badge', '2nd-act'),
+    splashScreens: [{ scene: 'logo', autoAdvanceSeconds: 1 }],
     startScene: 'title',
     variables: { gold: 10 },
   })

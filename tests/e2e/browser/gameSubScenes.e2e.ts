@@ -1,14 +1,16 @@
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium } from '../support/browser'
-import { fixtureScenes, mountedScenes, openGame, serveGame, type RunningGame } from '../support/gameHarness'
+import { buildGame, type RunningGame } from '../support/builtGame'
+import { mountedScenes, openGame } from '../support/gamePage'
+import { testScenes } from '../fixtures/testScenes'
 
 let browser: Browser
 let game: RunningGame
 
 beforeAll(async () => {
   browser = await launchChromium()
-  game = await serveGame({ scenes: fixtureScenes('title', 'gallery', 'hud', 'badge'), startScene: 'title' })
+  game = await buildGame({ scenes: testScenes('title', 'gallery', 'hud', 'badge'), startScene: 'title' })
 })
 afterAll(async () => {
   await browser?.close()

@@ -1,7 +1,9 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium } from '../support/browser'
-import { fixtureScenes, mountedScenes, openGame, serveGame, type GamePage, type RunningGame } from '../support/gameHarness'
+import { buildGame, type RunningGame } from '../support/builtGame'
+import { mountedScenes, openGame, type GamePage } from '../support/gamePage'
+import { testScenes } from '../fixtures/testScenes'
 
 // A game with the narrative module on: the "story" scene reveals the chapter "tale" into its text box,
 // shows the choices as buttons, and the chapter's markup plays a sound, sets variables and switches
@@ -75,15 +77,11 @@ let game: RunningGame
 
 beforeAll(async () => {
   browser = await launchChromium()
-  game = await serveGame({
+  game = await buildGame({
     narrative: true,
-    scenes: fixtureScenes('story', 'ending'),
+    scenes: testScenes('story', 'ending'),
     startScene: 'story',
     variables: { gold: 10, title: '<i>x</i>' },
-    manifest: [
-      { name: 'tale.zvcp', key: 'tale', path: 'assets/chapters/tale.zvcp', kind: 'chapter' },
-      { name: 'ding.wav', key: 'ding', path: 'assets/audio/sfx/ding.wav', kind: 'audio', type: 'sfx' },
-    ],
     files: {
       'assets/chapters/tale.zvcp': JSON.stringify(TALE, null, 2),
       'assets/audio/sfx/ding.wav': toneWav(),
@@ -98,7 +96,7 @@ afterAll(async () => {
 /** What the reader sees in the text box: its text without the hidden rest of the word being revealed. */
 const visibleText = (page: Page) =>
   page.evaluate(() => {
-    const copy = document.querySelector('.story-text')!.cloneNode(true) as Element
+    const copy = document.querySelector('.scene-story_text')!.cloneNode(true) as Element
     copy.querySelectorAll('span').forEach((s) => {
       if ((s as HTMLElement).style.visibility === 'hidden') s.remove()
     })
@@ -126,15 +124,15 @@ describe('a chapter played in a game', () => {
 
     expect(await page.evaluate(() => [Store.Get('gold'), Store.Get('met_guide')])).toEqual([15, true])
     // The Store value "<i>x</i>" is shown as those characters, not as an italic element.
-    expect(await page.locator('.story-text i').count()).toBe(0)
+    expect(await page.locator('.scene-story_text i').count()).toBe(0)
 
     expect(await trace(page)).not.toContain('waiting')
-    await page.click('.story-text')
+    await page.click('.scene-story_text')
     await expect.poll(() => visibleText(page)).toBe(FIRST_SECTION)
     await expect.poll(() => trace(page)).toContain('waiting')
     expect(await page.locator('.story-option').count()).toBe(0)
 
-    await page.click('.story-text')
+    await page.click('.scene-story_text')
     await expect.poll(() => page.locator('.story-option').allTextContents(), { timeout: 10_000 }).toEqual(['Go left', 'Go right'])
     expect(await visibleText(page)).toBe(`${FIRST_SECTION}Which way?\n`)
     expect(errors).toEqual([])
@@ -148,9 +146,9 @@ describe('a chapter played in a game', () => {
       w.__sfx = []
       AudioManager.Register('SFXPlayed', (name: unknown) => void w.__sfx.push(name))
     })
-    await page.click('.story-text') // completes the first section
+    await page.click('.scene-story_text') // completes the first section
     await expect.poll(() => trace(page)).toContain('waiting')
-    await page.click('.story-text')
+    await page.click('.scene-story_text')
     await page.locator('.story-option', { hasText: 'Go left' }).click({ timeout: 10_000 })
     await expect.poll(() => visibleText(page), { timeout: 10_000 }).toBe('A bell rings. The path goes on.')
     expect(await page.locator('.story-option').count()).toBe(0)
@@ -175,9 +173,9 @@ describe('a chapter played in a game', () => {
 
   test('SwitchScene in the markup switches the game to that scene', async () => {
     const { page, errors, close } = await playStory()
-    await page.click('.story-text')
+    await page.click('.scene-story_text')
     await expect.poll(() => trace(page)).toContain('waiting')
-    await page.click('.story-text')
+    await page.click('.scene-story_text')
     await page.locator('.story-option', { hasText: 'Go right' }).click({ timeout: 10_000 })
     await expect.poll(() => page.evaluate(() => SceneManager.GetCurrentScene()), { timeout: 10_000 }).toBe('ending')
     await expect.poll(() => mountedScenes(page), { timeout: 10_000 }).toEqual(['ending-container'])

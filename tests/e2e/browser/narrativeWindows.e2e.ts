@@ -10,6 +10,7 @@ import vue from '@vitejs/plugin-vue'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
+import { versionDefine } from '../support/productVersion'
 
 const harnessOut = path.join(repoRoot, 'build/test-pages/narrativeHarness')
 let browser: Browser
@@ -22,6 +23,7 @@ beforeAll(async () => {
   await build({
     configFile: false,
     logLevel: 'warn',
+    define: versionDefine,
     root: path.join(repoRoot, 'tests/e2e/browser/narrativeHarness'),
     base: '/',
     plugins: [vue()],

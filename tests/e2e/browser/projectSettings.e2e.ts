@@ -9,6 +9,7 @@ import JSZip from 'jszip'
 import path from 'node:path'
 import { editorDist, launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
+import { productVersion } from '../support/productVersion'
 
 let browser: Browser
 let server: StaticServer
@@ -165,7 +166,7 @@ test('settings edited on every tab are written once on Save, survive a reload, s
     name: 'Settings Saga',
     id: createdJson.id,
     'project.author': 'Ada Lovelace',
-    'project.zarvokVersion': '0.8.5',
+    'project.zarvokVersion': productVersion,
     'contentWarnings.matureThemes': true,
     'contentWarnings.violence.strongLanguage': true,
     'contentWarnings.violence.graphicViolence': false,
@@ -213,7 +214,7 @@ test('settings edited on every tab are written once on Save, survive a reload, s
   const zip = await JSZip.loadAsync(fs.readFileSync((await download.path())!))
   const text = (name: string) => zip.file(name)!.async('string')
   const meta = JSON.parse(await text('meta.json'))
-  expect(meta.project).toMatchObject({ name: 'Settings Saga', author: 'Ada Lovelace', version: '1.0.0', zarvokVersion: '0.8.5', generativeAIUsed: false })
+  expect(meta.project).toMatchObject({ name: 'Settings Saga', author: 'Ada Lovelace', version: '1.0.0', zarvokVersion: productVersion, generativeAIUsed: false })
   expect(meta.contentWarnings).toMatchObject({ matureThemes: true, violence: { strongLanguage: true, graphicViolence: false } })
   expect(await text('index.html')).toContain('<title>Settings Saga</title>')
   expect((await text('style.css')).replace(/\s/g, '')).toContain('width:1600px')

@@ -7,6 +7,7 @@ import { build } from 'vite'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium, newPage, repoRoot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
+import { versionDefine, productVersion } from '../support/productVersion'
 
 const harnessOut = path.join(repoRoot, 'build/test-pages/storeHarness')
 let browser: Browser
@@ -16,6 +17,7 @@ beforeAll(async () => {
   await build({
     configFile: false,
     logLevel: 'warn',
+    define: versionDefine,
     root: path.join(repoRoot, 'tests/e2e/browser/storeHarness'),
     base: '/',
     resolve: { alias: { '@': path.join(repoRoot, 'editor/src'), '@runtime': path.join(repoRoot, 'build-templates') } },
@@ -44,7 +46,7 @@ test('store operations keep the asset index in step with private storage, and th
   expect(result.renamed).toBe(true)
   expect(result.oldFolder).toEqual([])
   expect(result.pictures).toBe('B')
-  expect(result.version).toBe('0.8.5')
+  expect(result.version).toBe(productVersion)
   const expected = [
     'assets/chapters/first_chapter.zvcp',
     'assets/characters/Hero!.zvch',

@@ -2,8 +2,8 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium, repoRoot, screenshot } from '../support/browser'
-import { openGame, type GamePage } from '../support/gameHarness'
-import { buildTemplateGame, type BuiltGame } from '../support/templateGame'
+import { openGame, type GamePage } from '../support/gamePage'
+import { buildProjectGame, type BuiltGame } from '../support/builtGame'
 
 // The "Basic Narrative" template, built by the real build pipeline and played: its scene reveals the
 // example chapter in the template's fonts and styles, waits for clicks with the arrow showing, offers
@@ -41,7 +41,7 @@ async function clickUntil(page: Page, done: () => Promise<boolean>, what: string
 
 beforeAll(async () => {
   browser = await launchChromium()
-  game = await buildTemplateGame(path.join(repoRoot, 'project-templates/basic_narrative'))
+  game = await buildProjectGame(path.join(repoRoot, 'project-templates/basic_narrative'))
   played = await openGame(browser, game)
 })
 

@@ -2,8 +2,8 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium, repoRoot, screenshot } from '../support/browser'
-import { mountedScenes, openGame, type GamePage } from '../support/gameHarness'
-import { buildTemplateGame, type BuiltGame } from '../support/templateGame'
+import { mountedScenes, openGame, type GamePage } from '../support/gamePage'
+import { buildProjectGame, type BuiltGame } from '../support/builtGame'
 
 // The "Basic Template" template, built by the real build pipeline and played: the product splash,
 // then from the main menu into the game, where the Narrative sub-scene reveals the example chapter
@@ -44,7 +44,7 @@ async function clickUntil(page: Page, done: () => Promise<boolean>, what: string
 
 beforeAll(async () => {
   browser = await launchChromium()
-  game = await buildTemplateGame(path.join(repoRoot, 'project-templates/basic_template'))
+  game = await buildProjectGame(path.join(repoRoot, 'project-templates/basic_template'))
   played = await openGame(browser, game)
 })
 

@@ -7,6 +7,7 @@ import path from 'node:path'
 import { screenshotWindow, startDesktopHost, windowsTitled, type DesktopHost } from '../support/desktopHost'
 import { waitFor } from '../support/waitFor'
 import { elementReference } from '../support/webdriver'
+import { productVersion } from '../support/productVersion'
 
 let host: DesktopHost
 
@@ -45,7 +46,7 @@ test('the main window shows the embedded editor', async () => {
   expect(await session.title()).toBe('Project Zarvok')
   expect(await session.url()).toBe('app://localhost/index.html')
   await waitFor(async () => (await session.text(await session.find('[role=tab][aria-selected=true]'))).includes('Templates'), 'the hub')
-  expect(await session.execute(`return [window.zarvokHost.platform, window.zarvokHost.version]`)).toEqual(['linux', '0.8.5'])
+  expect(await session.execute(`return [window.zarvokHost.platform, window.zarvokHost.version]`)).toEqual(['linux', productVersion])
   // Served with explicit types, including the icons the page links to.
   expect(
     await session.evaluate(`const r = await fetch('/icons/32x32.png'); return [r.status, r.headers.get('content-type')]`),

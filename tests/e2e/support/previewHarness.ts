@@ -2,11 +2,12 @@
 // and a small playable game archive for it.
 import fs from 'node:fs'
 import path from 'node:path'
-import JSZip from 'jszip'
 import { build } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { repoRoot } from './browser'
-import { assembleGame, fixtureScenes } from './gameHarness'
+import { buildArchive, writeGameProject } from './builtGame'
+import { testScenes } from '../fixtures/testScenes'
+import { versionDefine } from './productVersion'
 
 export const previewHarnessRoot = path.join(repoRoot, 'build/test-pages/previewHarness')
 
@@ -15,6 +16,7 @@ export async function buildPreviewHarness(): Promise<string> {
   await build({
     configFile: false,
     logLevel: 'warn',
+    define: versionDefine,
     root: path.join(repoRoot, 'tests/e2e/browser/previewHarness'),
     base: '/sub/',
     publicDir: path.join(repoRoot, 'static'),
@@ -25,25 +27,14 @@ export async function buildPreviewHarness(): Promise<string> {
   return previewHarnessRoot
 }
 
-async function zipFolder(dir: string): Promise<string> {
-  const zip = new JSZip()
-  const walk = (rel: string) => {
-    for (const entry of fs.readdirSync(path.join(dir, rel), { withFileTypes: true })) {
-      const child = rel ? `${rel}/${entry.name}` : entry.name
-      if (entry.isDirectory()) walk(child)
-      else zip.file(child, fs.readFileSync(path.join(dir, child)))
-    }
-  }
-  walk('')
-  return zip.generateAsync({ type: 'base64', compression: 'DEFLATE' })
-}
-
-/** A game whose start scene is "title" (its button leads to "gallery"), zipped, as base64. */
-export async function previewGameArchive(projectName = 'Preview Game'): Promise<string> {
-  const dir = assembleGame({ scenes: fixtureScenes('title', 'gallery'), startScene: 'title', projectName, width: 800, height: 450 })
+/** A game whose start scene is "title" (its Play button leads to "gallery"), built, as a base64 archive. */
+export async function previewGameArchive(name = 'Preview Game'): Promise<string> {
+  const projectDir = writeGameProject({ name, scenes: testScenes('title', 'gallery', 'hud', 'badge'), startScene: 'title', width: 800, height: 450 })
+  const archive = path.join(projectDir, 'game.zip')
   try {
-    return await zipFolder(dir)
+    await buildArchive(projectDir, archive)
+    return fs.readFileSync(archive).toString('base64')
   } finally {
-    fs.rmSync(dir, { recursive: true, force: true })
+    fs.rmSync(projectDir, { recursive: true, force: true })
   }
 }

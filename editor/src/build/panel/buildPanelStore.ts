@@ -97,18 +97,6 @@ export const useBuildPanelStore = defineStore('buildPanel', {
       }
     },
 
-    downloadZip() {
-      if (!archive) return
-      const url = URL.createObjectURL(archive.blob)
-      const link = document.createElement('a')
-      link.href = url
-      link.download = archive.name
-      document.body.appendChild(link)
-      link.click()
-      link.remove()
-      setTimeout(() => URL.revokeObjectURL(url), 0)
-    },
-
     async copyLog() {
       await navigator.clipboard.writeText(this.log.map(logLine).join('\n'))
       this.copied = true
@@ -121,7 +109,7 @@ export const useBuildPanelStore = defineStore('buildPanel', {
   },
 })
 
-/** The last archive, kept for "Download ZIP" until the next build. */
+/** The last archive, kept for "Download ZIP" (the panel offers it) until the next build. */
 let archive: { blob: Blob; name: string } | null = null
 
 export function builtArchive(): { blob: Blob; name: string } | null {

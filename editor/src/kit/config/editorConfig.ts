@@ -22,7 +22,8 @@ export interface UsageDatabaseConfig {
   appId: string
 }
 
-export const EDITOR_VERSION: string = typeof __ZARVOK_VERSION__ !== 'undefined' ? __ZARVOK_VERSION__ : '0.8.5'
+// package.json's version, handed in by every Vite configuration that bundles the editor's code.
+export const EDITOR_VERSION: string = __ZARVOK_VERSION__
 export const BUILD_DATE: string = typeof __ZARVOK_BUILD_DATE__ !== 'undefined' ? __ZARVOK_BUILD_DATE__ : ''
 
 export const usageDatabase: UsageDatabaseConfig = {

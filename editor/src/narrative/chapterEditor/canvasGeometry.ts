@@ -5,15 +5,12 @@
 export const CARD_WIDTH = 150
 export const CARD_HEIGHT = 60
 export const CARD_RADIUS = 8
-export const GRID_CELL = 20
 export const ZOOM_MIN = 0.1
 export const ZOOM_MAX = 5
 export const ZOOM_BUTTON_FACTOR = 1.2
 export const HANDLE_X = CARD_WIDTH
 export const HANDLE_Y = CARD_HEIGHT / 2
 export const HANDLE_HIT_RADIUS = 12
-export const HANDLE_DOT_RADIUS = 6
-export const HANDLE_HOVER_RADIUS = 8
 export const BROKEN_BADGE = { x: 110, y: -14, w: 40, h: 28 } as const
 export const LONG_PRESS_MS = 500
 export const DOUBLE_TAP_MS = 300
@@ -58,10 +55,6 @@ export const clampZoom = (z: number) => Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, Nu
 /** A point relative to the canvas element's top-left corner, in canvas units. */
 export function screenToCanvas(p: Point, view: View): Point {
   return { x: (p.x - view.panX) / view.zoom, y: (p.y - view.panY) / view.zoom }
-}
-
-export function canvasToScreen(p: Point, view: View): Point {
-  return { x: p.x * view.zoom + view.panX, y: p.y * view.zoom + view.panY }
 }
 
 /** The view after zooming to `zoom` (clamped) while the screen point `p` keeps its canvas point. */

@@ -146,5 +146,3 @@ export function createCharacterSession(path: string[], access: CharacterFileAcce
     },
   }
 }
-
-export type CharacterSession = ReturnType<typeof createCharacterSession>

@@ -1,5 +1,6 @@
 import { expect, test } from 'vitest'
-import { ANIMATION_PRESETS, withAnimationPreset, withDeclaration } from './stylePresets'
+import { ANIMATION_PRESETS } from '@/kit/presets/animationPresets'
+import { withAnimationPreset, withDeclaration } from './stylePresets'
 
 test('choosing the Pulse preset twice adds one animation and one declaration', () => {
   const pulse = ANIMATION_PRESETS.find((p) => p.key === 'pulse')!

@@ -217,18 +217,6 @@ export function replaceWithInstance(root: SceneNode, id: string, scenePath: stri
   return instance
 }
 
-/** The folder of a project path text ("assets/scenes/a.zvsc" → ["assets", "scenes"]). */
-export function folderOf(path: string): string[] {
-  const parts = path.split('/').filter(Boolean)
-  return parts.slice(0, -1)
-}
-
-/** A typed file name as a file name: trimmed, without a trailing extension of its kind. */
-export function fileNameFor(typed: string, extension: string): string {
-  const name = typed.trim().replace(new RegExp(`\\.${extension}$`, 'i'), '')
-  return `${name}.${extension}`
-}
-
 /** Characters that cannot stand in a file name on the platforms the editor runs on. */
 export function hasBadFileNameCharacters(name: string): boolean {
   return /[\\/:*?"<>|\u0000-\u001f]/.test(name) || name === '.' || name === '..'

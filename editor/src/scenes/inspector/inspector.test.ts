@@ -12,7 +12,8 @@ import {
   writeFillMode,
   writeRepeat,
 } from './animationRule'
-import { ANIMATION_PRESETS, applyAnimationPreset } from './cssPresets'
+import { ANIMATION_PRESETS } from '@/kit/presets/animationPresets'
+import { applyAnimationPreset } from './cssPresets'
 
 /** The labels of the rows a node of a type shows with these props. */
 function rowLabels(type: (typeof NODE_TYPES)[number]['type'], props: Record<string, unknown> = {}): string[] {

@@ -17,5 +17,4 @@ export const LIBRARY_CREDITS: readonly Credit[] = [
   { name: 'Terser', role: 'minify' },
   { name: 'three.js', role: 'three' },
   { name: 'Spine Runtimes', role: 'spine' },
-  { name: 'isomorphic-git', role: 'git' },
 ]

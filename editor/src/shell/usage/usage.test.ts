@@ -3,6 +3,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest'
 import { isNewerVersion } from './versionCompare'
 import { checkForUpdate, updateFromDocument } from './updateCheck'
 import { installId, sendUsageEvent, usageEventFields } from './usageEvent'
+import packageJson from '../../../../package.json'
 
 afterEach(() => {
   vi.restoreAllMocks()
@@ -78,7 +79,7 @@ describe('usage event', () => {
   })
 
   test('a browser start is a web start from the website', () => {
-    expect(usageEventFields()).toMatchObject({ type: 'app_open', version: '0.8.5', platform: 'web', source: 'website', locale: 'en' })
+    expect(usageEventFields()).toMatchObject({ type: 'app_open', version: packageJson.version, platform: 'web', source: 'website', locale: 'en' })
   })
 
   test('without connection settings nothing is loaded or sent, and one line says so', async () => {

@@ -92,10 +92,6 @@ export async function errorDialog(title: string, message: string, cancelLabel?: 
   await openDialog({ title, message, variant: 'danger', actions: [{ label: cancelLabel ?? t('common.ok'), style: 'primary' }] })
 }
 
-export async function infoDialog(title: string, message: string, okLabel?: string): Promise<void> {
-  await openDialog({ title, message, variant: 'info', actions: [{ label: okLabel ?? t('common.ok'), style: 'primary' }] })
-}
-
 /** True when confirmed, false when cancelled or dismissed. */
 export async function confirmDialog(title: string, message: string, confirmLabel?: string, danger = false): Promise<boolean> {
   let confirmed = false

@@ -16,7 +16,3 @@ export function popModal(id: number): void {
 export function isTopModal(id: number): boolean {
   return stack[stack.length - 1] === id
 }
-
-export function anyModalOpen(): boolean {
-  return stack.length > 0
-}

@@ -1,5 +1,4 @@
 import type { InjectionKey } from 'vue'
-import type { SceneNode } from '../../sceneTypes'
 import type { LayerPlan } from '../canvasLayers'
 import type { SubSceneEntry } from '../sceneEditStore'
 
@@ -19,13 +18,3 @@ export interface CanvasContext {
 }
 
 export const CANVAS_CONTEXT: InjectionKey<CanvasContext> = Symbol('sceneCanvas')
-
-export interface NodeRenderProps {
-  node: SceneNode
-  /** The parent lays its children out (flex or grid): positions are ignored. */
-  laidOut: boolean
-  /** Content of a Scene Instance: shown, never edited or picked. */
-  readonly: boolean
-  /** Sub-scene paths of the enclosing instances, to stop a scene showing inside itself. */
-  trail: string[]
-}
