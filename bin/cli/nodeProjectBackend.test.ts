@@ -4,6 +4,7 @@ import os from 'node:os'
 import path from 'node:path'
 import { NodeProjectBackend } from './nodeProjectBackend'
 import { writeFixture } from './fixtureOnDisk'
+import { backendContract, type ContractSubject } from '../../editor/src/project/backends/testing/backendContract'
 
 let dirs: string[] = []
 afterEach(() => {
@@ -17,17 +18,26 @@ function project(files: Record<string, string> = {}) {
   return { dir, backend: new NodeProjectBackend(dir) }
 }
 
-describe('file-system backend', () => {
-  test('reads text, JSON and bytes; missing or broken files read as null', async () => {
-    const { backend } = project({ 'assets/a b.txt': 'hello', 'broken.json': '{' })
-    expect(await backend.readFileRaw(['assets', 'a b.txt'])).toBe('hello')
-    expect(await backend.readFile(['project.json'])).toEqual({ name: 'Disk Game' })
-    expect(await backend.readFileBlob(['assets', 'a b.txt'])).toEqual(new TextEncoder().encode('hello'))
-    expect(await backend.readFile(['broken.json'])).toBeNull()
-    expect(await backend.readFileBlob(['assets', 'missing.png'])).toBeNull()
-    expect(await backend.readDir(['nowhere'])).toEqual([])
+describe('backend contract on the local disk', () => {
+  let n = 0
+  const subject: ContractSubject = {
+    async open() {
+      const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-contract-'))
+      dirs.push(parent)
+      const dir = path.join(parent, `p${++n}`)
+      fs.mkdirSync(dir)
+      const backend = new NodeProjectBackend()
+      expect(await backend.openProject(dir)).toBe(true)
+      return backend
+    },
+    closed: () => new NodeProjectBackend(),
+  }
+  test.each(backendContract.map((c) => [c.name, c] as const))('%s', async (_name, c) => {
+    await c.run(subject)
   })
+})
 
+describe('file-system backend', () => {
   test('writes atomically, creating folders, JSON indented by two spaces; no temporary file is left', async () => {
     const { dir, backend } = project()
     await backend.writeFile(['assets', 'new', 'data.json'], { a: [1] })
@@ -47,40 +57,10 @@ describe('file-system backend', () => {
   test('a failed write leaves the old content and no temporary file', async () => {
     const { dir, backend } = project({ 'assets/keep.txt': 'old' })
     const spy = vi.spyOn(fs.promises, 'rename').mockRejectedValueOnce(new Error('disk full'))
-    await expect(backend.writeFile(['assets', 'keep.txt'], 'new')).rejects.toThrow('disk full')
+    await expect(backend.writeFile(['assets', 'keep.txt'], 'new')).rejects.toMatchObject({ name: 'BackendError', code: 'io', path: 'assets/keep.txt' })
     spy.mockRestore()
     expect(fs.readFileSync(path.join(dir, 'assets/keep.txt'), 'utf8')).toBe('old')
     expect(fs.readdirSync(path.join(dir, 'assets'))).toEqual(['keep.txt'])
-  })
-
-  test('no path leaves the project folder', async () => {
-    const { dir, backend } = project()
-    const outside = path.join(path.dirname(dir), `outside-${path.basename(dir)}.txt`)
-    fs.writeFileSync(outside, 'secret')
-    const quiet = vi.spyOn(console, 'error').mockImplementation(() => {})
-    try {
-      for (const bad of [['..', path.basename(outside)], ['assets', '..', '..', 'x'], ['a\\..\\..\\x'], ['', 'x'], ['.']]) {
-        expect(await backend.readFileRaw(bad)).toBeNull()
-        await expect(backend.writeFile(bad, 'x')).rejects.toThrow(/Unsafe path/)
-        expect(await backend.deleteEntry(bad)).toBe(false)
-        expect(await backend.fileExists(bad)).toBe(false)
-      }
-      expect(await backend.renameEntry(['project.json'], '../escaped.json')).toBe(false)
-      expect(await backend.deleteEntry([])).toBe(false)
-      expect(fs.readFileSync(outside, 'utf8')).toBe('secret')
-    } finally {
-      quiet.mockRestore()
-      fs.rmSync(outside, { force: true })
-    }
-  })
-
-  test('renames within a folder but never over an existing entry; deletes folders recursively', async () => {
-    const { dir, backend } = project({ 'assets/a.txt': 'a', 'assets/b.txt': 'b', 'assets/sub/c.txt': 'c' })
-    expect(await backend.renameEntry(['assets', 'a.txt'], 'b.txt')).toBe(false)
-    expect(await backend.renameEntry(['assets', 'a.txt'], 'z.txt')).toBe(true)
-    expect(fs.readFileSync(path.join(dir, 'assets/z.txt'), 'utf8')).toBe('a')
-    expect(await backend.deleteEntry(['assets', 'sub'])).toBe(true)
-    expect(fs.existsSync(path.join(dir, 'assets/sub'))).toBe(false)
   })
 
   test('opens only existing folders; without one open, file operations refuse', async () => {

@@ -5,25 +5,17 @@
 import fs from 'node:fs/promises'
 import { randomUUID } from 'node:crypto'
 import path from 'node:path'
-import {
-  NO_PROJECT_OPEN,
-  type DirEntry,
-  type PickedFile,
-  type ProjectBackend,
-  type ProjectListEntry,
-  type ProjectPath,
-} from '../../editor/src/project/backends/projectBackend'
+import type { EntryStat, FileStorage, ProjectListEntry, ProjectPath, StorageEntry } from '../../editor/src/project/backends/projectBackend'
 import { isSafeName } from '../../editor/src/project/backends/projectPaths'
 import { writeDesktopScaffold } from '../../editor/src/project/backends/scaffold'
-import { extractProjectArchive } from '../../editor/src/project/backends/archiveEntries'
-
-async function toBytes(data: string | Uint8Array | ArrayBuffer | Blob | object): Promise<Uint8Array | string> {
-  if (typeof data === 'string') return data
-  if (data instanceof Uint8Array) return data
-  if (data instanceof ArrayBuffer) return new Uint8Array(data)
-  if (typeof Blob !== 'undefined' && data instanceof Blob) return new Uint8Array(await data.arrayBuffer())
-  return JSON.stringify(data, null, 2)
-}
+import { ProjectFiles } from '../../editor/src/project/backends/projectFiles'
+import {
+  describeProject,
+  extractInto,
+  renameInProjectJson,
+  scaffoldWriter,
+  StorageBackend,
+} from '../../editor/src/project/backends/storageBackend'
 
 /** Writes through a temporary file in the same folder, renamed over the target when complete. */
 export async function writeFileAtomic(target: string, data: Uint8Array | string): Promise<void> {
@@ -66,47 +58,115 @@ export async function writeBlobAtomic(target: string, blob: Blob): Promise<void>
   }
 }
 
-export class NodeProjectBackend implements ProjectBackend {
-  readonly kind = 'node' as const
-  private base: string | null = null
-  private readonly projectsFolder: string
+function isMissing(err: unknown): boolean {
+  const code = (err as { code?: string })?.code
+  return code === 'ENOENT' || code === 'ENOTDIR'
+}
 
-  constructor(folder?: string, options: NodeBackendOptions = {}) {
-    if (folder !== undefined) this.base = path.resolve(folder)
-    this.projectsFolder = path.resolve(options.projectsFolder ?? process.cwd())
-  }
+/** The primitives over one folder on the local disk. */
+export class NodeStorage implements FileStorage {
+  constructor(readonly base: string) {}
 
-  isOpen(): boolean {
-    return this.base !== null
-  }
-
-  folderName(): string | null {
-    return this.base === null ? null : path.basename(this.base)
-  }
-
-  /** The absolute path of a project path; throws for a path that would leave the project. */
-  private resolve(p: ProjectPath): string {
-    if (this.base === null) throw new Error(NO_PROJECT_OPEN)
-    for (const name of p) if (!isSafeName(name)) throw new Error(`Unsafe path: ${p.join('/')}`)
+  absolute(p: ProjectPath): string {
     return path.join(this.base, ...p)
   }
 
+  async readBytes(p: ProjectPath): Promise<Uint8Array | null> {
+    try {
+      const buffer = await fs.readFile(this.absolute(p))
+      return new Uint8Array(buffer.buffer, buffer.byteOffset, buffer.byteLength)
+    } catch (e) {
+      if (isMissing(e) || (e as { code?: string })?.code === 'EISDIR') return null
+      throw e
+    }
+  }
+
+  async writeBytes(p: ProjectPath, data: Uint8Array | Blob): Promise<void> {
+    if (data instanceof Uint8Array) await writeFileAtomic(this.absolute(p), data)
+    else await writeBlobAtomic(this.absolute(p), data)
+  }
+
+  async list(p: ProjectPath): Promise<StorageEntry[]> {
+    const folder = this.absolute(p)
+    let names: import('node:fs').Dirent[]
+    try {
+      names = await fs.readdir(folder, { withFileTypes: true })
+    } catch (e) {
+      if (isMissing(e)) return []
+      throw e
+    }
+    const entries: StorageEntry[] = []
+    for (const d of names) {
+      if (d.isDirectory()) entries.push({ name: d.name, kind: 'directory' })
+      else if (d.isFile()) {
+        const stat = await fs.stat(path.join(folder, d.name)).catch(() => null)
+        entries.push(stat ? { name: d.name, kind: 'file', size: stat.size, modified: stat.mtimeMs } : { name: d.name, kind: 'file' })
+      }
+    }
+    return entries
+  }
+
+  async stat(p: ProjectPath): Promise<EntryStat | null> {
+    try {
+      const stat = await fs.stat(this.absolute(p))
+      return stat.isDirectory() ? { kind: 'directory', size: 0, modified: stat.mtimeMs } : { kind: 'file', size: stat.size, modified: stat.mtimeMs }
+    } catch (e) {
+      if (isMissing(e)) return null
+      throw e
+    }
+  }
+
+  async remove(p: ProjectPath, recursive: boolean): Promise<void> {
+    const target = this.absolute(p)
+    const stat = await fs.lstat(target).catch((e) => {
+      if (isMissing(e)) return null
+      throw e
+    })
+    if (!stat) return
+    if (stat.isDirectory() && !recursive) await fs.rmdir(target)
+    else await fs.rm(target, { recursive })
+  }
+
+  async rename(p: ProjectPath, newName: string): Promise<void> {
+    await fs.rename(this.absolute(p), this.absolute([...p.slice(0, -1), newName]))
+  }
+
+  async makeFolder(p: ProjectPath): Promise<void> {
+    await fs.mkdir(this.absolute(p), { recursive: true })
+  }
+}
+
+export class NodeProjectBackend extends StorageBackend {
+  readonly kind = 'node' as const
+  private readonly projectsFolder: string
+  private storage: NodeStorage | null = null
+
+  constructor(folder?: string, options: NodeBackendOptions = {}) {
+    super()
+    if (folder !== undefined) this.open(path.resolve(folder))
+    this.projectsFolder = path.resolve(options.projectsFolder ?? process.cwd())
+  }
+
+  private open(folder: string): void {
+    this.storage = new NodeStorage(folder)
+    this.openStorage(this.storage, path.basename(folder))
+  }
+
   async restoreSession(): Promise<boolean> {
-    return this.base !== null
+    return this.isOpen()
   }
 
   async saveSession(): Promise<void> {}
 
   async clearSession(): Promise<void> {
-    this.base = null
+    this.storage = null
+    this.closeStorage()
   }
 
   async listProjects(): Promise<ProjectListEntry[]> {
-    if (this.base === null) return []
-    const settings = await this.readFile<Record<string, unknown>>(['project.json'])
-    const stat = await fs.stat(path.join(this.base, 'project.json')).catch(() => null)
-    const name = typeof settings?.name === 'string' && settings.name.trim() !== '' ? settings.name : path.basename(this.base)
-    return [{ id: this.base, name, modified: stat ? stat.mtimeMs : 0, path: this.base }]
+    if (!this.storage) return []
+    const base = this.storage.base
+    return [await describeProject(this, { id: base, name: path.basename(base), modified: 0, path: base })]
   }
 
   async openProject(idOrPath?: string): Promise<boolean> {
@@ -114,7 +174,7 @@ export class NodeProjectBackend implements ProjectBackend {
     const folder = path.resolve(idOrPath)
     const stat = await fs.stat(folder).catch(() => null)
     if (!stat?.isDirectory()) return false
-    this.base = folder
+    this.open(folder)
     return true
   }
 
@@ -131,35 +191,19 @@ export class NodeProjectBackend implements ProjectBackend {
     }
   }
 
-  private writerIn(dir: string) {
-    const inside = (p: ProjectPath) => {
-      if (!p.every(isSafeName)) throw new Error(`Unsafe path: ${p.join('/')}`)
-      return path.join(dir, ...p)
-    }
-    return {
-      createFolder: async (p: ProjectPath) => fs.mkdir(inside(p), { recursive: true }),
-      makeFolder: async (p: ProjectPath) => {
-        await fs.mkdir(inside(p), { recursive: true })
-      },
-      writeText: (p: ProjectPath, text: string) => writeFileAtomic(inside(p), text),
-      writeBytes: (p: ProjectPath, bytes: Uint8Array) => writeFileAtomic(inside(p), bytes),
-      readText: (p: ProjectPath) => fs.readFile(inside(p), 'utf8').catch(() => null),
-    }
-  }
-
   async createProject(name: string): Promise<boolean> {
     const dir = await this.newProjectFolder(name)
     if (!dir) return false
-    await writeDesktopScaffold(this.writerIn(dir), name)
-    this.base = dir
+    await writeDesktopScaffold(scaffoldWriter(new ProjectFiles(new NodeStorage(dir))), name)
+    this.open(dir)
     return true
   }
 
   async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
     const dir = await this.newProjectFolder(name)
     if (!dir) return false
-    await extractProjectArchive(zip, this.writerIn(dir), name)
-    this.base = dir
+    await extractInto(new ProjectFiles(new NodeStorage(dir)), zip, name)
+    this.open(dir)
     return true
   }
 
@@ -167,9 +211,7 @@ export class NodeProjectBackend implements ProjectBackend {
 
   async renameProject(_id: string, newName: string): Promise<boolean> {
     try {
-      const settings = (await this.readFile<Record<string, unknown>>(['project.json'])) ?? {}
-      settings.name = newName
-      await this.writeFile(['project.json'], settings)
+      await renameInProjectJson(this, newName)
       return true
     } catch (e) {
       console.error('Rename project failed:', e)
@@ -177,144 +219,5 @@ export class NodeProjectBackend implements ProjectBackend {
     }
   }
 
-  async readDir(p: ProjectPath): Promise<DirEntry[]> {
-    try {
-      const folder = this.resolve(p)
-      const names = await fs.readdir(folder, { withFileTypes: true })
-      const entries: DirEntry[] = []
-      for (const d of names) {
-        if (!d.isFile() && !d.isDirectory()) continue
-        const fullPath = [...p, d.name]
-        const entry: DirEntry = {
-          name: d.name,
-          fullPath,
-          containingPath: [...p],
-          id: fullPath.join('/'),
-          kind: d.isDirectory() ? 'directory' : 'file',
-        }
-        if (d.isFile()) {
-          const stat = await fs.stat(path.join(folder, d.name)).catch(() => null)
-          if (stat) {
-            entry.size = stat.size
-            entry.modified = stat.mtimeMs
-          }
-        }
-        entries.push(entry)
-      }
-      return entries
-    } catch {
-      return []
-    }
-  }
-
-  async readFileBlob(p: ProjectPath): Promise<Uint8Array | null> {
-    try {
-      const buffer = await fs.readFile(this.resolve(p))
-      return new Uint8Array(buffer.buffer, buffer.byteOffset, buffer.byteLength)
-    } catch {
-      return null
-    }
-  }
-
-  async readFileRaw(p: ProjectPath): Promise<string | null> {
-    try {
-      return await fs.readFile(this.resolve(p), 'utf8')
-    } catch {
-      return null
-    }
-  }
-
-  async readFile<T = unknown>(p: ProjectPath): Promise<T | null> {
-    const text = await this.readFileRaw(p)
-    if (text === null) return null
-    try {
-      return JSON.parse(text) as T
-    } catch {
-      return null
-    }
-  }
-
-  async writeFile(p: ProjectPath, data: string | Uint8Array | ArrayBuffer | Blob | object): Promise<void> {
-    await writeFileAtomic(this.resolve(p), await toBytes(data))
-  }
-
-  async createFile(folder: ProjectPath, name: string, text = ''): Promise<void> {
-    await this.writeFile([...folder, name], text)
-  }
-
-  async createFolder(p: ProjectPath): Promise<boolean> {
-    try {
-      await fs.mkdir(this.resolve(p), { recursive: true })
-      return true
-    } catch (e) {
-      console.error('createFolder failed:', e)
-      return false
-    }
-  }
-
-  async deleteEntry(p: ProjectPath, recursive = true): Promise<boolean> {
-    try {
-      if (p.length === 0) throw new Error('refusing to delete the project folder')
-      await fs.rm(this.resolve(p), { recursive })
-      return true
-    } catch (e) {
-      console.error('deleteEntry failed:', e)
-      return false
-    }
-  }
-
-  async renameEntry(p: ProjectPath, newName: string): Promise<boolean> {
-    try {
-      if (p.length === 0 || !isSafeName(newName)) return false
-      const target = this.resolve([...p.slice(0, -1), newName])
-      if (await this.exists(target)) return false
-      await fs.rename(this.resolve(p), target)
-      return true
-    } catch (e) {
-      console.error('renameEntry failed:', e)
-      return false
-    }
-  }
-
-  private async exists(absolute: string): Promise<boolean> {
-    return fs.access(absolute).then(
-      () => true,
-      () => false,
-    )
-  }
-
-  async fileExists(p: ProjectPath): Promise<boolean> {
-    try {
-      return await this.exists(this.resolve(p))
-    } catch {
-      return false
-    }
-  }
-
-  async uploadFile(folder: ProjectPath, file: PickedFile): Promise<boolean> {
-    try {
-      await this.writeFile([...folder, file.name], new Uint8Array(await file.arrayBuffer()))
-      return true
-    } catch (e) {
-      console.error(`uploadFile: could not resolve path - ${folder.join('/')}`, e)
-      return false
-    }
-  }
-
-  /** Node has no object URLs that a page could show; nothing here needs them. */
-  async getFileUrl(): Promise<string | null> {
-    return null
-  }
-
-  revokeFileUrl(): void {}
-
   async downloadFiles(): Promise<void> {}
-
-  getRawHandle(): undefined {
-    return undefined
-  }
-
-  async getAbsolutePath(p: ProjectPath): Promise<string> {
-    return this.resolve(p)
-  }
 }

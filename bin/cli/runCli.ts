@@ -43,7 +43,8 @@ export async function runCli(
     io.err(`zarvok: "${args.folder}" is not a folder`)
     return 2
   }
-  const settings = await backend.readFile<Record<string, unknown>>(['project.json'])
+  // an unreadable project.json names the game after its folder; the build reports what is wrong with it
+  const settings = await backend.readFile<Record<string, unknown>>(['project.json']).catch(() => null)
   const projectName =
     typeof settings?.name === 'string' && settings.name.trim() !== '' ? settings.name : (backend.folderName() ?? 'project')
   const home = findHome()

@@ -52,18 +52,6 @@ describe('an html-basic build of the fixture project', () => {
     expect(run.result.zipBlob.type).toBe('application/zip')
   })
 
-  test('reads the same project through its directory handle when given one', async () => {
-    const { services } = fakeServices()
-    const files = fixtureProject({ 'build.buildType': 'dev' })
-    const viaBackend = await runBuild(services, files)
-    const handle = (await memoryProject(files)).getRawHandle()
-    expect(handle).toBeDefined()
-    const viaHandle = await runBuild(services, {}, { projectDir: handle, backend: undefined })
-    expect(viaHandle.result.ok).toBe(true)
-    expect(fileNames(viaHandle.zip)).toEqual(fileNames(viaBackend.zip))
-    expect(await viaHandle.zip!.file('assets/click.wav')!.async('uint8array')).toEqual(new Uint8Array([4, 5]))
-  })
-
   test('logs every step in order and reports rising progress', async () => {
     const { services } = fakeServices()
     const run = await runBuild(services, fixtureProject({ 'build.buildType': 'dev' }))

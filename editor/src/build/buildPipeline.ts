@@ -21,7 +21,7 @@ import { readProjectFile, readProjectText, type ProjectFileKind } from './projec
 import { buildFontRules } from './fontRules'
 import { buildGameMeta } from './gameMeta'
 import { minifyOrKeep } from './minifier'
-import { backendReader, decodeText, directoryReader, type ProjectReader } from './projectReader'
+import { backendReader, decodeText, type ProjectReader } from './projectReader'
 import { RUNTIME_TEMPLATES, tokensFor, type RuntimeTemplate } from './runtimeTemplates'
 import { addStandaloneShell } from './standaloneShell'
 
@@ -104,7 +104,6 @@ class BuildRun {
   }
 
   private reader(): ProjectReader {
-    if (this.options.projectDir) return directoryReader(this.options.projectDir)
     if (this.options.backend) return backendReader(this.options.backend)
     throw new BuildFailure('No project to build')
   }

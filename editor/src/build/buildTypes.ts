@@ -22,8 +22,6 @@ export interface BuildLogEntry {
 
 export interface BuildOptions {
   targetId: BuildTargetId | string
-  /** A directory handle of the project folder; used instead of `backend` when given. */
-  projectDir?: FileSystemDirectoryHandle
   backend?: ProjectBackend
   projectName: string
   onLog?: (entry: BuildLogEntry) => void

@@ -17,21 +17,6 @@ export function backendReader(backend: ProjectBackend): ProjectReader {
   }
 }
 
-export function directoryReader(root: FileSystemDirectoryHandle): ProjectReader {
-  return {
-    async readBytes(path) {
-      try {
-        let dir = root
-        for (const name of path.slice(0, -1)) dir = await dir.getDirectoryHandle(name)
-        const file = await (await dir.getFileHandle(path[path.length - 1])).getFile()
-        return new Uint8Array(await file.arrayBuffer())
-      } catch {
-        return null
-      }
-    },
-  }
-}
-
 const utf8 = new TextDecoder('utf-8')
 
 export function decodeText(bytes: Uint8Array): string {

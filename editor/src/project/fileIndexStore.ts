@@ -16,7 +16,7 @@ import {
 } from './fileMetas'
 import type { FileKind } from './fileKinds'
 import { installFont, isFontRegistered, removeProjectFonts } from './projectFonts'
-import { createRootFileWriter } from './rootFileWriter'
+import { createRootFileWriter, readRootFile } from './rootFileWriter'
 import { jsonCopy } from '@/kit/plainValues'
 
 /**
@@ -70,7 +70,7 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
   /** Reads the index of the project `from` opened; one that cannot be read is rebuilt from the folder. */
   async function loadFileMetas(): Promise<void> {
     const from = requireBackend()
-    const parsed = parseFileMetas(await from.readFile(FILE_METAS_PATH))
+    const parsed = parseFileMetas(await readRootFile(from, FILE_METAS_PATH))
     if (parsed) fileMetas.value = parsed
     else await rebuildFileMetas()
   }

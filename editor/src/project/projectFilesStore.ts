@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import type { DirEntry, PickedFile, ProjectBackend, ProjectPath } from './backends/projectBackend'
-import { NO_PROJECT_OPEN } from './backends/projectBackend'
+import { isBackendError, NO_PROJECT_OPEN } from './backends/projectBackend'
 import { isPathWithin, joinPath, samePath, splitExtension } from './backends/projectPaths'
 import { isIndexablePath, metasMoved, metasWithout, newFileMeta, type FileMeta } from './fileMetas'
 import { useFileIndexStore } from './fileIndexStore'
@@ -81,13 +81,27 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
   }
 
   async function createFolder(path: ProjectPath): Promise<boolean> {
-    const ok = await requireBackend().createFolder(path)
+    let ok = true
+    try {
+      await requireBackend().createFolder(path)
+    } catch (err) {
+      if (!isBackendError(err)) throw err
+      console.error('createFolder failed:', err)
+      ok = false
+    }
     await refreshFileListing()
     return ok
   }
 
   async function uploadFile(folder: ProjectPath, file: PickedFile): Promise<boolean> {
-    const ok = await requireBackend().uploadFile(folder, file)
+    let ok = true
+    try {
+      await requireBackend().uploadFile(folder, file)
+    } catch (err) {
+      if (!isBackendError(err)) throw err
+      console.error('uploadFile: could not write ' + joinPath([...folder, file.name]) + ' -', err.message)
+      ok = false
+    }
     if (ok) await index.addFileMeta([...folder, file.name])
     await refreshFileListing()
     return ok
@@ -103,7 +117,10 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
       const path = pathOf(entry)
       let deleted = false
       try {
-        deleted = path.length > 0 && (await backend.deleteEntry(path, true))
+        if (path.length > 0) {
+          await backend.deleteEntry(path, true)
+          deleted = true
+        }
       } catch (err) {
         console.error('deleteEntry failed:', err)
       }
@@ -135,10 +152,8 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
         continue
       }
       try {
-        const bytes = await backend.readFileBlob(entry.fullPath)
-        if (!bytes) throw new Error(`could not read "${entry.id}"`)
-        await backend.writeFile(target, bytes)
-        if (!(await backend.deleteEntry(entry.fullPath, false))) throw new Error(`could not remove "${entry.id}"`)
+        await backend.copyFile(entry.fullPath, target)
+        await backend.deleteEntry(entry.fullPath, false)
       } catch (err) {
         console.error('moveFile failed:', err)
         ok = false
@@ -173,7 +188,14 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
   async function renameEntry(entry: DirEntry | ProjectPath, newName: string): Promise<boolean> {
     const path = pathOf(entry)
     if (path.length === 0) return false
-    const ok = await requireBackend().renameEntry(path, newName)
+    let ok = true
+    try {
+      await requireBackend().renameEntry(path, newName)
+    } catch (err) {
+      if (!isBackendError(err)) throw err
+      console.error('renameEntry failed:', err)
+      ok = false
+    }
     if (ok) {
       const target = [...path.slice(0, -1), newName]
       const moved = metasMoved(index.fileMetas, path, target)

@@ -29,7 +29,6 @@ type Settings = Record<string, unknown>
 export const useProjectStore = defineStore('project', () => {
   const activeBackend = shallowRef<ProjectBackend | null>(null)
   // The picked folder of the folder-access backend, for the build and the preview to read through.
-  const fileSystemHandle = shallowRef<FileSystemDirectoryHandle | null>(null)
   const projectName = ref('')
   const projectID = ref('')
   const projectLoaded = ref(false)
@@ -116,8 +115,6 @@ export const useProjectStore = defineStore('project', () => {
 
   function useBackend(backend: ProjectBackend): void {
     activeBackend.value = markRaw(backend)
-    const handle = backend.getRawHandle()
-    fileSystemHandle.value = handle ? markRaw(handle) : null
   }
 
   /** The root files every open project keeps in memory, read from the active backend. */
@@ -232,7 +229,6 @@ export const useProjectStore = defineStore('project', () => {
       }
     }
     activeBackend.value = null
-    fileSystemHandle.value = null
     discardCurrentBackend()
     useEditorStore().resetWorkspace()
     projectName.value = ''
@@ -257,7 +253,6 @@ export const useProjectStore = defineStore('project', () => {
 
   return {
     activeBackend,
-    fileSystemHandle,
     projectName,
     projectID,
     projectLoaded,

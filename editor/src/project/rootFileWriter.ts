@@ -1,5 +1,16 @@
-import type { ProjectBackend, ProjectPath } from './backends/projectBackend'
+import { isBackendError, type ProjectBackend, type ProjectPath } from './backends/projectBackend'
 import { joinPath } from './backends/projectPaths'
+
+/** A root file's JSON; one that cannot be read or parsed counts as absent (null), with a warning. */
+export async function readRootFile(backend: ProjectBackend, path: ProjectPath): Promise<unknown> {
+  try {
+    return await backend.readFile<unknown>(path)
+  } catch (err) {
+    if (!isBackendError(err)) throw err
+    console.warn(`${joinPath(path)} could not be read; it counts as absent:`, err.message)
+    return null
+  }
+}
 
 /**
  * Root files (project.json, styles.json, variables.json, file-metas.json) are rewritten whole from

@@ -3,7 +3,7 @@ import { computed, ref } from 'vue'
 import { NO_PROJECT_OPEN, type ProjectBackend, type ProjectPath } from './backends/projectBackend'
 import { useProjectStore } from './projectStore'
 import { CommandHistory } from './commandHistory'
-import { createRootFileWriter } from './rootFileWriter'
+import { createRootFileWriter, readRootFile } from './rootFileWriter'
 import { jsonCopy } from '@/kit/plainValues'
 import type { StyleRecord } from '@/narrative/styles/styleRecord'
 
@@ -33,7 +33,7 @@ export const useStylesStore = defineStore('projectStyles', () => {
 
   async function loadStyles(): Promise<void> {
     const from = requireBackend()
-    const saved = await from.readFile<unknown>(STYLES_JSON)
+    const saved = await readRootFile(from, STYLES_JSON)
     styles.value = Array.isArray(saved) ? (saved as StyleRecord[]) : []
     history.clear()
     touchHistory()

@@ -3,7 +3,7 @@ import { computed, ref } from 'vue'
 import { NO_PROJECT_OPEN, type ProjectBackend, type ProjectPath } from './backends/projectBackend'
 import { useProjectStore } from './projectStore'
 import { CommandHistory } from './commandHistory'
-import { createRootFileWriter } from './rootFileWriter'
+import { createRootFileWriter, readRootFile } from './rootFileWriter'
 import { isPlainObject, jsonCopy } from '@/kit/plainValues'
 
 export const VARIABLES_JSON: ProjectPath = ['variables.json']
@@ -39,7 +39,7 @@ export const useVariablesStore = defineStore('projectVariables', () => {
 
   async function loadVariables(): Promise<void> {
     const from = requireBackend()
-    const saved = await from.readFile<unknown>(VARIABLES_JSON)
+    const saved = await readRootFile(from, VARIABLES_JSON)
     variables.value = isPlainObject(saved) ? saved : {}
     history.clear()
     touchHistory()

@@ -22,7 +22,13 @@ export async function loadSceneFile(
   path: string,
   options: { fitInstances?: boolean } = {},
 ): Promise<SceneLoadResult> {
-  const text = await backend.readFileRaw(toProjectPath(path))
+  let text: string | null
+  try {
+    text = await backend.readFileRaw(toProjectPath(path))
+  } catch (err) {
+    console.warn('loadSceneFile failed:', path, err)
+    return { ok: false, error: `Scene file "${path}" could not be read.` }
+  }
   if (text === null) return { ok: false, error: `Scene file "${path}" could not be read.`, missing: true }
   const result = readSceneDocument(text)
   if (result.ok && options.fitInstances !== false) await fitSceneInstances(backend, result.document.root)
@@ -45,9 +51,9 @@ export async function createSceneFile(
 }
 
 async function readStoredRoot(backend: ProjectBackend, path: string): Promise<Record<string, unknown> | null> {
-  const text = await backend.readFileRaw(toProjectPath(path))
-  if (text === null) return null
   try {
+    const text = await backend.readFileRaw(toProjectPath(path))
+    if (text === null) return null
     const parsed = JSON.parse(text) as { root?: unknown }
     const root = parsed?.root
     return typeof root === 'object' && root !== null && !Array.isArray(root) ? (root as Record<string, unknown>) : null

@@ -14,7 +14,6 @@ function project(settings: Record<string, unknown> = {}, open = true) {
     isOpen: () => open,
     projectName: () => 'My Game',
     backend: () => ({ kind: 'memory' }) as never,
-    directoryHandle: () => undefined,
     readSetting: async <T,>(key: string, fallback: T) => (key in settings ? (settings[key] as T) : fallback),
     writeSettings: async (r) => {
       written.push(r)

@@ -10,7 +10,6 @@ export interface BuildProjectAccess {
   isOpen(): boolean
   projectName(): string
   backend(): ProjectBackend | undefined
-  directoryHandle(): FileSystemDirectoryHandle | undefined
   readSetting<T>(key: string, fallback: T): Promise<T>
   writeSettings(record: Record<string, unknown>): Promise<void>
   openProjectSettings(tab: 'build'): void
@@ -76,10 +75,9 @@ export const useBuildPanelStore = defineStore('buildPanel', {
       archive = null
       try {
         await project.writeSettings({ 'build.buildType': this.mode, 'build.minify': this.minify })
-        const handle = project.directoryHandle()
         const result = await wiring.manager.build({
           targetId: this.targetId,
-          ...(handle ? { projectDir: handle } : { backend: project.backend() }),
+          backend: project.backend(),
           projectName: project.projectName(),
           onLog: (entry) => this.log.push(entry),
           onProgress: (p) => (this.progress = p),

@@ -10,7 +10,6 @@ export function projectStoreAccess(
     isOpen: () => project.activeBackend !== null,
     projectName: () => project.projectName,
     backend: () => project.activeBackend ?? undefined,
-    directoryHandle: () => project.fileSystemHandle ?? undefined,
     readSetting: (key, fallback) => project.readProjectSettings(key, fallback),
     writeSettings: (record) => project.writeProjectSettings(record),
     openProjectSettings,

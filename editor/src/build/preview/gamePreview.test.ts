@@ -24,7 +24,6 @@ function setup(overrides: Partial<GamePreviewDeps> & { settings?: Record<string,
   let buildResult: PreviewBuildResult | null = null
   const deps: GamePreviewDeps = {
     backend: () => ({ kind: 'memory' }) as ProjectBackend,
-    directoryHandle: () => null,
     projectName: () => 'Moon Tale',
     readSetting: async <T,>(key: string, fallback: T) => {
       events.push(`read ${key}`)

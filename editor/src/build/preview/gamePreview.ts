@@ -36,7 +36,6 @@ export interface BrowserSetup {
 
 export interface GamePreviewDeps {
   backend(): ProjectBackend | null
-  directoryHandle(): FileSystemDirectoryHandle | null
   projectName(): string
   readSetting<T>(key: string, fallback: T): Promise<T>
   /** Saves every open editor window that holds unsaved work. */
@@ -142,10 +141,9 @@ export function createGamePreview(deps: GamePreviewDeps, store: GamePreviewStore
         return
       }
 
-      const handle = deps.directoryHandle()
       const result = await deps.build({
         targetId: 'html-basic',
-        ...(handle ? { projectDir: handle } : { backend }),
+        backend,
         projectName: playerTitle(),
         onLog: () => {},
         onProgress: () => {},

@@ -28,7 +28,6 @@ export interface PreviewEditorHooks {
 export function editorPreviewDeps(hooks: PreviewEditorHooks, project: ProjectStore = useProjectStore()): GamePreviewDeps {
   return {
     backend: () => project.activeBackend,
-    directoryHandle: () => project.fileSystemHandle,
     projectName: () => project.projectName,
     readSetting: (key, fallback) => project.readProjectSettings(key, fallback),
     saveAllEditors: () => hooks.saveAllEditors(),

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, expect, test, vi } from 'vitest'
-import { currentBackend, discardCurrentBackend, restoreLastProject } from './backendSelection'
+import { backendForEntry, currentBackend, deviceFoldersAvailable, discardCurrentBackend, restoreLastProject } from './backendSelection'
 import { folderPickerAvailable } from '@/platform/directoryHandles'
 import { FakeHostBridge } from './testing/fakeHostBridge'
 import type { ProjectBackend } from './projectBackend'
@@ -21,6 +21,17 @@ test('the host bridge selects the desktop backend, its absence private storage; 
   expect(currentBackend()).toBe(browser)
   discardCurrentBackend()
   expect(currentBackend().kind).toBe('desktop')
+})
+
+test('a listed project gets the backend of its kind; device folders only in a browser with a picker', () => {
+  expect(backendForEntry({ id: 'a', name: 'A', modified: 0 }).kind).toBe('privateStorage')
+  expect(backendForEntry({ id: 'b', name: 'B', modified: 0, source: 'device' }).kind).toBe('folderAccess')
+  expect(deviceFoldersAvailable()).toBe(false)
+  ;(window as PickerWindow).showDirectoryPicker = async () => ({})
+  expect(deviceFoldersAvailable()).toBe(true)
+  window.zarvokHost = new FakeHostBridge()
+  expect(deviceFoldersAvailable()).toBe(false)
+  expect(backendForEntry({ id: '/home/a', name: 'A', modified: 0, path: '/home/a' }).kind).toBe('desktop')
 })
 
 test.each([

@@ -1,5 +1,5 @@
-// The cases every backend must agree on, run against private storage (in memory) and the desktop
-// backend (over a fake host).
+// What the project registries of the backends agree on, run against private storage (in memory) and
+// the desktop backend (over a fake host). The file operations have their own table, the backend contract.
 
 import JSZip from 'jszip'
 import { describe, expect, test, vi } from 'vitest'
@@ -23,87 +23,6 @@ async function zipOf(files: Record<string, string>): Promise<Uint8Array> {
 }
 
 describe.each(fixtures)('%s', (_label, makeFixture) => {
-  test('reads never throw: missing and unparsable files are null, missing folders list empty', async () => {
-    const fx = makeFixture()
-    const id = await openFresh(fx)
-    await fx.put(id, ['broken.json'], '{ nope')
-    const b = fx.backend
-    expect(await b.readFile(['missing.json'])).toBeNull()
-    expect(await b.readFileRaw(['assets', 'nothing', 'here.txt'])).toBeNull()
-    expect(await b.readFileBlob(['missing.png'])).toBeNull()
-    expect(await b.readFile(['broken.json'])).toBeNull()
-    expect(await b.readFileRaw(['broken.json'])).toBe('{ nope')
-    expect(await b.readDir(['no', 'such', 'folder'])).toEqual([])
-    expect(await b.fileExists(['missing.json'])).toBe(false)
-  })
-
-  test('writes create missing folders; values are written as two-space JSON; listings describe entries', async () => {
-    const fx = makeFixture()
-    const id = await openFresh(fx)
-    const b = fx.backend
-    await b.writeFile(['assets', 'deep', 'er', 'doc.json'], { a: 1, list: [true] })
-    expect(await fx.read(id, ['assets', 'deep', 'er', 'doc.json'])).toBe('{\n  "a": 1,\n  "list": [\n    true\n  ]\n}')
-    await b.writeFile(['assets', 'deep', 'pic.png'], new Uint8Array([1, 2, 3]))
-    await b.createFile(['assets', 'deep'], 'note.txt')
-    expect(await b.readFileRaw(['assets', 'deep', 'note.txt'])).toBe('')
-    expect(Array.from((await b.readFileBlob(['assets', 'deep', 'pic.png']))!)).toEqual([1, 2, 3])
-
-    const listing = (await b.readDir(['assets', 'deep'])).sort((x, y) => x.name.localeCompare(y.name))
-    expect(listing.map((e) => [e.name, e.kind, e.id])).toEqual([
-      ['er', 'directory', 'assets/deep/er'],
-      ['note.txt', 'file', 'assets/deep/note.txt'],
-      ['pic.png', 'file', 'assets/deep/pic.png'],
-    ])
-    const pic = listing.find((e) => e.name === 'pic.png')!
-    expect(pic).toMatchObject({ fullPath: ['assets', 'deep', 'pic.png'], containingPath: ['assets', 'deep'], size: 3 })
-    expect(pic.modified).toBeGreaterThan(0)
-    expect(listing[0].size).toBeUndefined()
-  })
-
-  test('renaming a folder keeps its content; a taken name is refused and nothing moves', async () => {
-    const fx = makeFixture()
-    const id = await openFresh(fx)
-    const b = fx.backend
-    await b.writeFile(['assets', 'images', 'a.png'], 'A')
-    await b.writeFile(['assets', 'images', 'sub', 'b.png'], 'B')
-    await b.writeFile(['assets', 'taken.txt'], 'T')
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
-
-    expect(await b.renameEntry(['assets', 'images'], 'pictures')).toBe(true)
-    expect(await b.readFileRaw(['assets', 'pictures', 'sub', 'b.png'])).toBe('B')
-    expect(await b.readDir(['assets', 'images'])).toEqual([])
-
-    expect(await b.renameEntry(['assets', 'pictures', 'a.png'], '../taken.txt')).toBe(false)
-    expect(await b.renameEntry(['assets', 'pictures', 'a.png'], 'b.png')).toBe(true)
-    expect(await b.renameEntry(['assets', 'pictures'], 'taken.txt')).toBe(false)
-    expect(await fx.read(id, ['assets', 'taken.txt'])).toBe('T')
-    expect(await fx.read(id, ['assets', 'pictures', 'b.png'])).toBe('A')
-    errors.mockRestore()
-  })
-
-  test('path segments that could leave the project folder are refused', async () => {
-    const fx = makeFixture()
-    const id = await openFresh(fx, 'Inner')
-    const neighbour = await fx.makeProjectFolder('Neighbour')
-    await fx.put(neighbour, ['secret.txt'], 'S')
-    expect(id).not.toBe(neighbour)
-    const b = fx.backend
-    const before = fx.allFiles()
-    expect(await b.readFileRaw(['..', 'Neighbour', 'secret.txt'])).toBeNull()
-    expect(await b.readDir(['..'])).toEqual([])
-    await expect(b.writeFile(['..', 'Neighbour', 'secret.txt'], 'X')).rejects.toThrow()
-    await expect(b.writeFile(['assets', 'a/b.txt'], 'X')).rejects.toThrow()
-    await expect(b.writeFile(['', 'x.txt'], 'X')).rejects.toThrow()
-    expect(fx.allFiles()).toEqual(before)
-  })
-
-  test('file operations without an open project fail with "No project open"', async () => {
-    const fx = makeFixture()
-    await expect(fx.backend.readFile(['project.json'])).rejects.toThrow('No project open')
-    await expect(fx.backend.writeFile(['project.json'], {})).rejects.toThrow('No project open')
-    await expect(fx.backend.readDir([])).rejects.toThrow('No project open')
-  })
-
   test('a project archive is written into the new folder only; hostile entry names are skipped', async () => {
     const fx = makeFixture()
     if (fx.backend.kind === 'desktop') await fx.answerPicker('author')

@@ -73,19 +73,6 @@ describe('private storage', () => {
     expect(settings.name).toBe('Named')
   })
 
-  test('failures inside the project manager are logged with their prefix and reported as false', async () => {
-    const backend = new MemoryProjectBackend()
-    await backend.createProject('Tale')
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
-    await backend.writeFile(['assets', 'blocker'], 'a file where a folder is wanted')
-    expect(await backend.uploadFile(['assets', 'blocker', 'sub'], { name: 'x.png', arrayBuffer: async () => new ArrayBuffer(1) })).toBe(false)
-    expect(errors).toHaveBeenCalledWith('uploadFile: could not resolve path - assets/blocker/sub/x.png')
-    expect(await backend.deleteEntry(['assets', 'nothing'])).toBe(false)
-    expect(errors.mock.calls.at(-1)![0]).toBe('deleteEntry failed:')
-    expect(await backend.createFolder(['assets', 'blocker', 'inner'])).toBe(false)
-    expect(errors.mock.calls.at(-1)![0]).toBe('createFolder failed:')
-  })
-
   test('downloads: the project root in a selection means the whole project; one file goes as it is', async () => {
     const backend = new MemoryProjectBackend()
     await backend.createProject('Tale')

@@ -46,14 +46,17 @@ test('a remembered folder that was deleted neither opens nor restores, and is fo
   expect(fx.storage.getItem(LAST_PROJECT_PATH_KEY)).toBeNull()
 })
 
-test('opening without a path asks the folder dialog; cancelling opens nothing', async () => {
+test('opening without a path asks the folder dialog; cancelling opens nothing; entries are shown in their folder', async () => {
   const fx = desktopFixture()
   expect(await fx.backend.openProject()).toBe(false)
   expect(fx.backend.isOpen()).toBe(false)
   const path = await fx.makeProjectFolder('Chosen')
   fx.bridge.dialogAnswers.push(path)
   expect(await fx.backend.openProject('Chosen')).toBe(true)
-  expect(await fx.backend.getAbsolutePath!(['assets', 'a.png'])).toBe('/home/author/Chosen/assets/a.png')
+  await fx.backend.writeFile(['assets', 'a.png'], 'A')
+  await fx.backend.revealInFolder!(['assets', 'a.png'])
+  expect(fx.bridge.calls.at(-1)).toEqual({ command: 'opener.revealItemInDir', args: { path: '/home/author/Chosen/assets/a.png' } })
+  await expect(fx.backend.revealInFolder!(['assets', 'gone.png'])).rejects.toMatchObject({ name: 'BackendError', code: 'notFound' })
 })
 
 test('the project list reads names, icons and times from each project.json and keeps unreadable ones', async () => {

@@ -2,11 +2,12 @@
 
 import type { HostBridge } from '@/platform/hostBridge'
 import { HostFileSystem } from '@/platform/hostFileSystem'
-import { NO_PROJECT_OPEN, type DirEntry, type PickedFile, type ProjectBackend, type ProjectListEntry, type ProjectPath } from './projectBackend'
-import { assertSafePath, isAbsolutePath, isSafeName, joinPath, lastSegment } from './projectPaths'
-import { extractProjectArchive } from './archiveEntries'
+import { BackendError, NO_PROJECT_OPEN, type ProjectListEntry, type ProjectPath } from './projectBackend'
+import { isAbsolutePath, isSafeName, joinPath, lastSegment } from './projectPaths'
 import { writeDesktopScaffold } from './scaffold'
-import { contentTypeOf } from './fileTypes'
+import { HostStorage } from './hostStorage'
+import { asBackendError, checkPath, ProjectFiles } from './projectFiles'
+import { describeProject, extractInto, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
 import {
   LAST_PROJECT_PATH_KEY,
   readRecentProjects,
@@ -14,52 +15,38 @@ import {
   writeRecentProjects,
 } from './recentProjects'
 
-type Data = string | Uint8Array | ArrayBuffer | Blob | object
-
-function nonEmptyString(v: unknown): string | null {
-  return typeof v === 'string' && v.trim().length > 0 ? v.trim() : null
-}
-
-export class DesktopProjectBackend implements ProjectBackend {
+export class DesktopProjectBackend extends StorageBackend {
   readonly kind = 'desktop' as const
-  private base: string | null = null
+  private host: HostStorage | null = null
   private readonly fs: HostFileSystem
   private readonly storage: Storage | undefined
 
-  constructor(bridge: HostBridge, storage: Storage | undefined = globalThis.localStorage) {
+  constructor(
+    private readonly bridge: HostBridge,
+    storage: Storage | undefined = globalThis.localStorage,
+  ) {
+    super()
     this.fs = new HostFileSystem(bridge)
     this.storage = storage
   }
 
-  private requireBase(): string {
-    if (this.base === null) throw new Error(NO_PROJECT_OPEN)
-    return this.base
+  private get base(): string | null {
+    return this.host?.base ?? null
   }
 
-  private async absIn(root: string, path: ProjectPath): Promise<string> {
-    assertSafePath(path)
-    return path.length === 0 ? root : this.fs.join(root, ...path)
+  private open(folder: string): void {
+    this.host = new HostStorage(this.fs, folder)
+    this.openStorage(this.host, lastSegment(folder))
   }
 
-  private abs(path: ProjectPath): Promise<string> {
-    return this.absIn(this.requireBase(), path)
+  private close(): void {
+    this.host = null
+    this.closeStorage()
   }
 
-  private async writeIn(root: string, path: ProjectPath, data: Data): Promise<void> {
-    if (path.length === 0) throw new Error('Refused to write over the project folder')
-    const target = await this.absIn(root, path)
-    if (path.length > 1) await this.fs.mkdir(await this.absIn(root, path.slice(0, -1)))
-    if (typeof data === 'string') await this.fs.writeTextFile(target, data)
-    else if (data instanceof Uint8Array || data instanceof ArrayBuffer || data instanceof Blob) await this.fs.writeFile(target, data)
-    else await this.fs.writeTextFile(target, JSON.stringify(data, null, 2))
-  }
-
-  private async readTextIn(root: string, path: ProjectPath): Promise<string | null> {
-    try {
-      return await this.fs.readTextFile(await this.absIn(root, path))
-    } catch {
-      return null
-    }
+  /** The files of a folder that is not (yet) the open project. */
+  private filesIn(folder: string): ProjectFiles {
+    return new ProjectFiles(new HostStorage(this.fs, folder))
   }
 
   // --- remembered state -------------------------------------------------------------------------
@@ -68,7 +55,7 @@ export class DesktopProjectBackend implements ProjectBackend {
     const last = this.storage?.getItem(LAST_PROJECT_PATH_KEY)
     if (!last) return false
     if (await this.fs.exists(last).catch(() => false)) {
-      this.base = last
+      this.open(last)
       return true
     }
     this.storage?.removeItem(LAST_PROJECT_PATH_KEY)
@@ -83,26 +70,15 @@ export class DesktopProjectBackend implements ProjectBackend {
 
   async clearSession(): Promise<void> {
     this.storage?.removeItem(LAST_PROJECT_PATH_KEY)
-    this.base = null
+    this.close()
   }
 
   async listProjects(): Promise<ProjectListEntry[]> {
     const list: ProjectListEntry[] = []
     for (const recent of readRecentProjects(this.storage)) {
       const entry: ProjectListEntry = { id: recent.path, name: recent.name || lastSegment(recent.path), modified: 0, path: recent.path }
-      try {
-        const file = await this.fs.join(recent.path, 'project.json')
-        const settings = JSON.parse(await this.fs.readTextFile(file))
-        if (settings && typeof settings === 'object') {
-          entry.name = nonEmptyString(settings.name) ?? lastSegment(recent.path)
-          const icon = nonEmptyString(settings['project.icon'])
-          if (icon) entry.icon = icon
-        }
-        entry.modified = (await this.fs.stat(file)).mtime ?? 0
-      } catch {
-        // a folder that moved or lost its project.json stays listed under its remembered name
-      }
-      list.push(entry)
+      // a folder that moved or lost its project.json stays listed under its remembered name
+      list.push(await describeProject(this.filesIn(recent.path), entry, { nameFallback: lastSegment(recent.path) }))
     }
     return list
   }
@@ -113,12 +89,12 @@ export class DesktopProjectBackend implements ProjectBackend {
     if (idOrPath && isAbsolutePath(idOrPath)) {
       // a remembered folder that has gone away is not replaced by a dialog
       if (!(await this.fs.exists(idOrPath).catch(() => false))) return false
-      this.base = idOrPath
+      this.open(idOrPath)
       return true
     }
     const chosen = await this.fs.pickFolder()
     if (!chosen) return false
-    this.base = chosen
+    this.open(chosen)
     return true
   }
 
@@ -142,14 +118,8 @@ export class DesktopProjectBackend implements ProjectBackend {
   async createProject(name: string): Promise<boolean> {
     const dir = await this.newProjectFolder(name)
     if (!dir) return false
-    await writeDesktopScaffold(
-      {
-        createFolder: async (p) => this.fs.mkdir(await this.absIn(dir, p)),
-        writeText: (p, text) => this.writeIn(dir, p, text),
-      },
-      name,
-    )
-    this.base = dir
+    await writeDesktopScaffold(scaffoldWriter(this.filesIn(dir)), name)
+    this.open(dir)
     await this.saveSession()
     return true
   }
@@ -157,17 +127,8 @@ export class DesktopProjectBackend implements ProjectBackend {
   async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
     const dir = await this.newProjectFolder(name)
     if (!dir) return false
-    await extractProjectArchive(
-      zip,
-      {
-        writeBytes: (p, bytes) => this.writeIn(dir, p, bytes),
-        makeFolder: async (p) => this.fs.mkdir(await this.absIn(dir, p)),
-        readText: (p) => this.readTextIn(dir, p),
-        writeText: (p, text) => this.writeIn(dir, p, text),
-      },
-      name,
-    )
-    this.base = dir
+    await extractInto(this.filesIn(dir), zip, name)
+    this.open(dir)
     await this.saveSession()
     return true
   }
@@ -181,16 +142,7 @@ export class DesktopProjectBackend implements ProjectBackend {
 
   async renameProject(id: string, newName: string): Promise<boolean> {
     try {
-      const file = await this.fs.join(id, 'project.json')
-      let settings: Record<string, unknown> = {}
-      if (await this.fs.exists(file)) {
-        const parsed = JSON.parse(await this.fs.readTextFile(file))
-        // a project.json that does not hold an object is left alone rather than replaced
-        if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) throw new Error('project.json is not a JSON object')
-        settings = parsed
-      }
-      settings.name = newName
-      await this.fs.writeTextFile(file, JSON.stringify(settings, null, 2))
+      await renameInProjectJson(this.filesIn(id), newName)
       writeRecentProjects(
         this.storage,
         readRecentProjects(this.storage).map((e) => (e.path === id ? { ...e, name: newName } : e)),
@@ -202,144 +154,20 @@ export class DesktopProjectBackend implements ProjectBackend {
     }
   }
 
-  isOpen(): boolean {
-    return this.base !== null
-  }
-
-  folderName(): string | null {
-    return this.base === null ? null : lastSegment(this.base)
-  }
-
   // --- files ------------------------------------------------------------------------------------
-
-  async readDir(path: ProjectPath): Promise<DirEntry[]> {
-    try {
-      const listing = await this.fs.readDir(await this.abs(path))
-      return listing.map((e) => {
-        const fullPath = [...path, e.name]
-        const entry: DirEntry = {
-          name: e.name,
-          fullPath,
-          containingPath: [...path],
-          id: joinPath(fullPath),
-          kind: e.isDirectory ? 'directory' : 'file',
-        }
-        if (!e.isDirectory) {
-          entry.size = e.size
-          entry.modified = e.mtime
-        }
-        return entry
-      })
-    } catch (err) {
-      if ((err as Error)?.message === NO_PROJECT_OPEN) throw err
-      return []
-    }
-  }
-
-  async readFileRaw(path: ProjectPath): Promise<string | null> {
-    const base = this.requireBase()
-    if (path.length === 0) return null
-    try {
-      return await this.readTextIn(base, path)
-    } catch {
-      return null
-    }
-  }
-
-  async readFile<T = unknown>(path: ProjectPath): Promise<T | null> {
-    const text = await this.readFileRaw(path)
-    if (text === null) return null
-    try {
-      return JSON.parse(text) as T
-    } catch {
-      return null
-    }
-  }
-
-  async readFileBlob(path: ProjectPath): Promise<Uint8Array | null> {
-    const base = this.requireBase()
-    if (path.length === 0) return null
-    try {
-      return await this.fs.readFile(await this.absIn(base, path))
-    } catch {
-      return null
-    }
-  }
-
-  async writeFile(path: ProjectPath, data: Data): Promise<void> {
-    await this.writeIn(this.requireBase(), path, data)
-  }
-
-  async createFile(folder: ProjectPath, name: string, text = ''): Promise<void> {
-    await this.writeFile([...folder, name], text)
-  }
-
-  async createFolder(path: ProjectPath): Promise<boolean> {
-    await this.fs.mkdir(await this.abs(path))
-    return true
-  }
-
-  async deleteEntry(path: ProjectPath, recursive = true): Promise<boolean> {
-    if (path.length === 0) throw new Error('Refused to delete the project folder')
-    await this.fs.remove(await this.abs(path), recursive)
-    return true
-  }
-
-  async renameEntry(path: ProjectPath, newName: string): Promise<boolean> {
-    try {
-      if (path.length === 0 || !isSafeName(newName)) throw new Error(`Refused name "${newName}"`)
-      if (newName === path[path.length - 1]) return true
-      const target = [...path.slice(0, -1), newName]
-      const to = await this.abs(target)
-      if (await this.fs.exists(to)) throw new Error(`"${joinPath(target)}" already exists`)
-      await this.fs.rename(await this.abs(path), to)
-      return true
-    } catch (err) {
-      console.error('Rename project failed:', err)
-      return false
-    }
-  }
-
-  async fileExists(path: ProjectPath): Promise<boolean> {
-    const base = this.requireBase()
-    try {
-      return await this.fs.exists(await this.absIn(base, path))
-    } catch {
-      return false
-    }
-  }
-
-  async uploadFile(folder: ProjectPath, file: PickedFile): Promise<boolean> {
-    const base = this.requireBase()
-    if (!isSafeName(file.name)) {
-      console.error('uploadFile: could not resolve path - ' + joinPath([...folder, file.name]))
-      return false
-    }
-    await this.fs.mkdir(await this.absIn(base, folder))
-    await this.fs.writeFile(await this.absIn(base, [...folder, file.name]), new Uint8Array(await file.arrayBuffer()))
-    return true
-  }
-
-  async getFileUrl(path: ProjectPath): Promise<string | null> {
-    const bytes = await this.readFileBlob(path)
-    if (!bytes) return null
-    const type = contentTypeOf(path[path.length - 1] ?? '')
-    return URL.createObjectURL(new Blob([bytes.slice()], type ? { type } : {}))
-  }
-
-  revokeFileUrl(url: string): void {
-    URL.revokeObjectURL(url)
-  }
 
   async downloadFiles(): Promise<void> {
     // the desktop page has no download location; exports there go through the host instead
   }
 
-  getRawHandle(): undefined {
-    return undefined
-  }
-
-  getAbsolutePath(path: ProjectPath): Promise<string> {
-    return this.abs(path)
+  async revealInFolder(path: ProjectPath): Promise<void> {
+    if (!this.host) throw new BackendError('noProject', joinPath(path), NO_PROJECT_OPEN)
+    checkPath(path)
+    const absolute = await this.host.absolute(path)
+    try {
+      await this.bridge.invoke('opener.revealItemInDir', { path: absolute })
+    } catch (err) {
+      throw asBackendError(err, path, 'showing')
+    }
   }
 }

@@ -4,10 +4,11 @@
 
 import type { BackendKind, ProjectListEntry } from './projectBackend'
 import { browserDirectoryPicker, type DirectoryHandle } from '@/platform/directoryHandles'
-import { HandleProjectBackend } from './handleProjectBackend'
 import { IndexedDbHandleStore, type FolderRecord, type HandleStore } from './handleStore'
 import { hasPermission, verifyPermission } from './permission'
-import { childDirectory, childFile, readTextInDirectory, writeIntoDirectory } from './projectManager'
+import { childDirectory, childFile, HandleStorage } from './handleStorage'
+import { ProjectFiles } from './projectFiles'
+import { describeProject, extractInto, projectNameIn, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
 import { isSafeName } from './projectPaths'
 import { newProjectId, writeBrowserScaffold } from './scaffold'
 
@@ -31,17 +32,7 @@ async function defaultPicker(): Promise<FileSystemDirectoryHandle | null> {
   }
 }
 
-function projectName(text: string | null): string | null {
-  if (text === null) return null
-  try {
-    const v = JSON.parse(text)
-    return v && typeof v.name === 'string' && v.name.trim() ? v.name.trim() : null
-  } catch {
-    return null
-  }
-}
-
-export class FolderAccessBackend extends HandleProjectBackend {
+export class FolderAccessBackend extends StorageBackend {
   readonly kind: BackendKind = 'folderAccess'
   private readonly handles: HandleStore
   private readonly pick: () => Promise<FileSystemDirectoryHandle | null>
@@ -57,7 +48,11 @@ export class FolderAccessBackend extends HandleProjectBackend {
 
   private openRecord(record: FolderRecord): void {
     this.current = record
-    this.pm.open(record.handle)
+    this.openFolder(record.handle)
+  }
+
+  private openFolder(handle: FileSystemDirectoryHandle): void {
+    this.openStorage(new HandleStorage(handle as DirectoryHandle), handle.name)
   }
 
   async restoreSession(): Promise<boolean> {
@@ -76,7 +71,7 @@ export class FolderAccessBackend extends HandleProjectBackend {
   async clearSession(): Promise<void> {
     this.storage?.removeItem(LAST_FOLDER_KEY)
     this.current = null
-    this.pm.close()
+    this.closeStorage()
   }
 
   async listProjects(): Promise<ProjectListEntry[]> {
@@ -84,18 +79,8 @@ export class FolderAccessBackend extends HandleProjectBackend {
       const list: ProjectListEntry[] = []
       for (const record of await this.handles.listFolders()) {
         const entry: ProjectListEntry = { id: record.id, name: record.name, modified: 0, source: 'device' }
-        if (await hasPermission(record.handle)) {
-          try {
-            const file = await childFile(record.handle, 'project.json')
-            if (file) {
-              const blob = await file.getFile()
-              entry.modified = blob.lastModified
-              entry.name = projectName(await blob.text()) ?? record.name
-            }
-          } catch {
-            // an unreachable folder keeps its remembered name
-          }
-        }
+        // an unreachable folder keeps its remembered name
+        if (await hasPermission(record.handle)) await describeProject(new ProjectFiles(new HandleStorage(record.handle as DirectoryHandle)), entry)
         list.push(entry)
       }
       return list
@@ -125,7 +110,7 @@ export class FolderAccessBackend extends HandleProjectBackend {
       }
       const handle = await this.pick()
       if (!handle) return false
-      const name = projectName(await readTextInDirectory(handle, ['project.json'])) ?? handle.name
+      const name = (await projectNameIn(new ProjectFiles(new HandleStorage(handle as DirectoryHandle)))) ?? handle.name
       this.openRecord(await this.remember(handle, name))
       return true
     } catch (err) {
@@ -159,11 +144,8 @@ export class FolderAccessBackend extends HandleProjectBackend {
     try {
       const dir = await this.newFolderInPickedParent(name)
       if (!dir) return false
-      this.pm.open(dir)
-      await writeBrowserScaffold(
-        { createFolder: (p) => this.pm.createFolder(p), writeText: (p, text) => this.pm.writeFile(p, text) },
-        name,
-      )
+      this.openFolder(dir)
+      await writeBrowserScaffold(scaffoldWriter(this), name)
       await this.finishCreation(dir, name)
       return true
     } catch (err) {
@@ -176,8 +158,8 @@ export class FolderAccessBackend extends HandleProjectBackend {
     try {
       const dir = await this.newFolderInPickedParent(name)
       if (!dir) return false
-      this.pm.open(dir)
-      await this.pm.extractArchive(zip, name)
+      this.openFolder(dir)
+      await extractInto(this, zip, name)
       await this.finishCreation(dir, name)
       return true
     } catch (err) {
@@ -199,15 +181,7 @@ export class FolderAccessBackend extends HandleProjectBackend {
       const record = await this.handles.getFolder(id)
       if (!record) throw new Error(`project "${id}" not found`)
       if (!(await verifyPermission(record.handle))) throw new Error('permission refused')
-      const text = await readTextInDirectory(record.handle, ['project.json'])
-      let settings: Record<string, unknown> = {}
-      if (text !== null) {
-        const parsed = JSON.parse(text)
-        if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) throw new Error('project.json is not a JSON object')
-        settings = parsed
-      }
-      settings.name = newName
-      await writeIntoDirectory(record.handle, ['project.json'], JSON.stringify(settings, null, 2))
+      await renameInProjectJson(new ProjectFiles(new HandleStorage(record.handle as DirectoryHandle)), newName)
       await this.handles.putFolder({ ...record, name: newName })
       if (this.current?.id === id) this.current = { ...record, name: newName }
       return true

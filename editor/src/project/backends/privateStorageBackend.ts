@@ -1,11 +1,12 @@
 // Projects as folders inside the browser's private per-site storage, below the folder "projects".
 
 import type { BackendKind, ProjectListEntry } from './projectBackend'
-import { HandleProjectBackend } from './handleProjectBackend'
 import type { DirectoryHandle } from '@/platform/directoryHandles'
 import { IndexedDbHandleStore, type HandleStore } from './handleStore'
 import { verifyPermission } from './permission'
-import { childDirectory, childFile, readTextInDirectory, writeIntoDirectory } from './projectManager'
+import { childDirectory, childFile, HandleStorage } from './handleStorage'
+import { ProjectFiles } from './projectFiles'
+import { describeProject, extractInto, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
 import { isSafeName } from './projectPaths'
 import { newProjectId, writeBrowserScaffold } from './scaffold'
 
@@ -17,20 +18,6 @@ export interface PrivateStorageOptions {
 
 const PROJECTS = 'projects'
 
-function nonEmptyString(v: unknown): string | null {
-  return typeof v === 'string' && v.trim().length > 0 ? v.trim() : null
-}
-
-function parseObject(text: string | null): Record<string, unknown> | null {
-  if (text === null) return null
-  try {
-    const v = JSON.parse(text)
-    return v && typeof v === 'object' && !Array.isArray(v) ? v : null
-  } catch {
-    return null
-  }
-}
-
 /** Whether a remembered handle still reaches an existing folder. */
 async function stillExists(handle: FileSystemDirectoryHandle): Promise<boolean> {
   try {
@@ -41,15 +28,27 @@ async function stillExists(handle: FileSystemDirectoryHandle): Promise<boolean> 
   }
 }
 
-export class PrivateStorageBackend extends HandleProjectBackend {
+export class PrivateStorageBackend extends StorageBackend {
   readonly kind: BackendKind = 'privateStorage'
   protected readonly handles: HandleStore
   private readonly storageRoot: () => Promise<FileSystemDirectoryHandle>
+  /** The open project's folder. */
+  protected projectHandle: FileSystemDirectoryHandle | null = null
 
   constructor(options: PrivateStorageOptions = {}) {
     super()
     this.storageRoot = options.storageRoot ?? (() => navigator.storage.getDirectory())
     this.handles = options.handles ?? new IndexedDbHandleStore()
+  }
+
+  protected openHandle(handle: FileSystemDirectoryHandle): void {
+    this.projectHandle = handle
+    this.openStorage(new HandleStorage(handle as DirectoryHandle), handle.name)
+  }
+
+  protected closeHandle(): void {
+    this.projectHandle = null
+    this.closeStorage()
   }
 
   protected async projectsFolder(): Promise<DirectoryHandle> {
@@ -60,7 +59,7 @@ export class PrivateStorageBackend extends HandleProjectBackend {
     const handle = await this.handles.getProjectHandle()
     if (!handle) return false
     if ((await verifyPermission(handle)) && (await stillExists(handle))) {
-      this.pm.open(handle)
+      this.openHandle(handle)
       return true
     }
     await this.handles.clearProjectHandle().catch(() => undefined)
@@ -68,12 +67,12 @@ export class PrivateStorageBackend extends HandleProjectBackend {
   }
 
   async saveSession(): Promise<void> {
-    if (this.pm.handle) await this.handles.setProjectHandle(this.pm.handle)
+    if (this.projectHandle) await this.handles.setProjectHandle(this.projectHandle)
   }
 
   async clearSession(): Promise<void> {
     await this.handles.clearProjectHandle().catch((err) => console.warn('Could not forget the last project:', err))
-    this.pm.close()
+    this.closeHandle()
   }
 
   async listProjects(): Promise<ProjectListEntry[]> {
@@ -83,23 +82,7 @@ export class PrivateStorageBackend extends HandleProjectBackend {
       for await (const child of projects.values()) {
         if (child.kind !== 'directory') continue
         const entry: ProjectListEntry = { id: child.name, name: child.name, modified: Date.now() }
-        const file = await childFile(child, 'project.json').catch(() => null)
-        if (file) {
-          try {
-            const blob = await file.getFile()
-            entry.modified = blob.lastModified
-            const settings = parseObject(await blob.text())
-            if (settings) {
-              entry.name = nonEmptyString(settings.name) ?? child.name
-              const icon = nonEmptyString(settings['project.icon'])
-              if (icon) entry.icon = icon
-              if (typeof settings.description === 'string') entry.description = settings.description
-            }
-          } catch {
-            entry.modified = Date.now()
-          }
-        }
-        list.push(entry)
+        list.push(await describeProject(new ProjectFiles(new HandleStorage(child as DirectoryHandle)), entry, { description: true }))
       }
       return list.sort((a, b) => b.modified - a.modified)
     } catch (err) {
@@ -113,7 +96,7 @@ export class PrivateStorageBackend extends HandleProjectBackend {
     try {
       const dir = await childDirectory(await this.projectsFolder(), id)
       if (!dir) return false
-      this.pm.open(dir)
+      this.openHandle(dir)
       return true
     } catch (err) {
       console.error('Open project failed:', err)
@@ -139,11 +122,8 @@ export class PrivateStorageBackend extends HandleProjectBackend {
     try {
       const dir = await this.newProjectFolder(name)
       if (!dir) return false
-      this.pm.open(dir)
-      await writeBrowserScaffold(
-        { createFolder: (p) => this.pm.createFolder(p), writeText: (p, text) => this.pm.writeFile(p, text) },
-        name,
-      )
+      this.openHandle(dir)
+      await writeBrowserScaffold(scaffoldWriter(this), name)
       return true
     } catch (err) {
       console.error('Create project failed:', err)
@@ -155,8 +135,8 @@ export class PrivateStorageBackend extends HandleProjectBackend {
     try {
       const dir = await this.newProjectFolder(name)
       if (!dir) return false
-      this.pm.open(dir)
-      await this.pm.extractArchive(zip, name)
+      this.openHandle(dir)
+      await extractInto(this, zip, name)
       return true
     } catch (err) {
       console.error('Create project failed:', err)
@@ -169,7 +149,7 @@ export class PrivateStorageBackend extends HandleProjectBackend {
       if (!isSafeName(id)) throw new Error(`Refused project id "${id}"`)
       const projects = await this.projectsFolder()
       const dir = await childDirectory(projects, id)
-      if (dir && this.pm.handle && (await this.pm.handle.isSameEntry(dir))) await this.clearSession()
+      if (dir && this.projectHandle && (await this.projectHandle.isSameEntry(dir))) await this.clearSession()
       await projects.removeEntry(id, { recursive: true })
     } catch (err) {
       console.error('Delete project failed:', err)
@@ -181,12 +161,7 @@ export class PrivateStorageBackend extends HandleProjectBackend {
       if (!isSafeName(id)) throw new Error(`Refused project id "${id}"`)
       const dir = await childDirectory(await this.projectsFolder(), id)
       if (!dir) throw new Error(`project "${id}" not found`)
-      const text = await readTextInDirectory(dir, ['project.json'])
-      const settings = text === null ? { name: newName, id: newProjectId(), created: Date.now() } : parseObject(text)
-      // a project.json that exists but does not parse is left alone rather than replaced
-      if (!settings) throw new Error('project.json is not a valid JSON object')
-      settings.name = newName
-      await writeIntoDirectory(dir, ['project.json'], JSON.stringify(settings, null, 2))
+      await renameInProjectJson(new ProjectFiles(new HandleStorage(dir)), newName, () => ({ name: newName, id: newProjectId(), created: Date.now() }))
       return true
     } catch (err) {
       console.error('Rename project failed:', err)

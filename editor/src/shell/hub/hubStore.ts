@@ -2,11 +2,8 @@ import { defineStore } from 'pinia'
 import { computed, reactive, ref } from 'vue'
 import { useProjectStore } from '@/project/projectStore'
 import type { ProjectBackend, ProjectListEntry } from '@/project/backends/projectBackend'
-import { FolderAccessBackend } from '@/project/backends/folderAccessBackend'
-import { PrivateStorageBackend } from '@/project/backends/privateStorageBackend'
-import { DesktopProjectBackend } from '@/project/backends/desktopBackend'
-import { folderPickerAvailable } from '@/platform/directoryHandles'
-import { hostBridge, isDesktop } from '@/platform/hostBridge'
+import { backendForEntry, deviceFolderBackend, deviceFoldersAvailable } from '@/project/backends/backendSelection'
+import { isDesktop } from '@/platform/hostBridge'
 import { isInsideGameHostingFrame } from '@/kit/config/environment'
 import { t } from '@/kit/catalogue'
 import { fetchTemplateArchive, type TemplateId } from './templates'
@@ -23,21 +20,10 @@ export function isRememberedOnly(entry: ProjectListEntry): boolean {
   return isDesktop() || entry.source === 'device'
 }
 
-export function deviceFoldersAvailable(): boolean {
-  return !isDesktop() && folderPickerAvailable()
-}
-
 /** Why device folders cannot be used here (shown on the disabled choices), or null when they can. */
 export function deviceFoldersUnavailableReason(): string | null {
   if (deviceFoldersAvailable()) return null
   return isInsideGameHostingFrame() ? t('hub.folderUnavailable.framed') : t('hub.folderUnavailable.unsupported')
-}
-
-/** A backend of the right kind for a listed project that is not open. */
-function backendFor(entry: ProjectListEntry): ProjectBackend {
-  const bridge = hostBridge()
-  if (bridge) return new DesktopProjectBackend(bridge)
-  return entry.source === 'device' ? new FolderAccessBackend() : new PrivateStorageBackend()
 }
 
 const entryKey = (entry: ProjectListEntry) => `${entry.source ?? 'own'}:${entry.id}`
@@ -71,7 +57,7 @@ export const useHubStore = defineStore('hub', () => {
       // Device folders would ask for permission just to show a picture; they keep the default mark.
       if (!entry.icon || entry.source === 'device') continue
       try {
-        const backend = backendFor(entry)
+        const backend = backendForEntry(entry)
         if (!(await backend.openProject(entry.path ?? entry.id))) continue
         const bytes = await backend.readFileBlob(entry.icon.split('/').filter(Boolean))
         if (bytes) icons.set(entryKey(entry), URL.createObjectURL(new Blob([bytes.slice()])))
@@ -93,7 +79,7 @@ export const useHubStore = defineStore('hub', () => {
     try {
       const list = [...(await project.listProjects())]
       if (deviceFoldersAvailable()) {
-        const devices = await new FolderAccessBackend().listProjects()
+        const devices = await deviceFolderBackend().listProjects()
         list.push(...devices.map((d) => ({ ...d, source: 'device' as const })))
       }
       projects.value = list
@@ -117,14 +103,14 @@ export const useHubStore = defineStore('hub', () => {
   /** Opens a listed project; false when it could not be opened. */
   async function open(entry: ProjectListEntry): Promise<boolean> {
     versionControlRequested.value = false
-    if (entry.source === 'device') return project.openProject(entry.id, new FolderAccessBackend())
+    if (entry.source === 'device') return project.openProject(entry.id, deviceFolderBackend())
     return project.openProject(entry.path ?? entry.id)
   }
 
   /** Browser only: asks for a folder on this device and opens it as a project. */
   async function openDeviceFolder(): Promise<boolean> {
     versionControlRequested.value = false
-    return project.openProject(undefined, new FolderAccessBackend())
+    return project.openProject(undefined, deviceFolderBackend())
   }
 
   async function create(template: TemplateId, name: string, description: string, storage: StorageChoice, initGit: boolean): Promise<CreateOutcome> {
@@ -134,7 +120,7 @@ export const useHubStore = defineStore('hub', () => {
     // On the desktop and on device folders the backend first asks for the parent folder.
     const asksForFolder = isDesktop() || onDevice
     try {
-      const created = await project.createProjectFromZip(name.trim(), archive, onDevice ? new FolderAccessBackend() : undefined)
+      const created = await project.createProjectFromZip(name.trim(), archive, onDevice ? deviceFolderBackend() : undefined)
       if (!created) return asksForFolder ? { status: 'cancelled' } : { status: 'failed', message: t('hub.create.failed') }
       if (description.trim()) await project.writeProjectSetting('project.description', description.trim())
       versionControlRequested.value = initGit
@@ -150,7 +136,7 @@ export const useHubStore = defineStore('hub', () => {
     try {
       ok =
         entry.source === 'device'
-          ? await new FolderAccessBackend().renameProject(entry.id, newName.trim())
+          ? await deviceFolderBackend().renameProject(entry.id, newName.trim())
           : await project.renameProject(entry.id, newName.trim())
     } catch (err) {
       console.error('Rename project failed:', err)
@@ -162,7 +148,7 @@ export const useHubStore = defineStore('hub', () => {
   /** Deletes a project in browser storage, or forgets one the hub only remembers. */
   async function remove(entry: ProjectListEntry): Promise<void> {
     try {
-      if (entry.source === 'device') await new FolderAccessBackend().deleteProject(entry.id)
+      if (entry.source === 'device') await deviceFolderBackend().deleteProject(entry.id)
       else await project.deleteProject(entry.id)
     } catch (err) {
       console.error('Delete project failed:', err)
@@ -172,7 +158,7 @@ export const useHubStore = defineStore('hub', () => {
 
   async function exportProject(entry: ProjectListEntry): Promise<boolean> {
     try {
-      const backend = backendFor(entry)
+      const backend = backendForEntry(entry)
       if (!(await backend.openProject(entry.path ?? entry.id))) return false
       return await exportOpenProject(backend, entry.name)
     } catch (err) {

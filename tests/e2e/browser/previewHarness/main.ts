@@ -27,7 +27,6 @@ const settings: Record<string, unknown> = { 'build.startScene': 'assets/scenes/T
 const preview = createGamePreview(
   {
     backend: () => ({ kind: 'memory' }) as ProjectBackend,
-    directoryHandle: () => null,
     projectName: () => 'Harness Game',
     readSetting: async <T,>(key: string, fallback: T) => (key in settings ? settings[key] : fallback) as T,
     saveAllEditors: async () => {},
