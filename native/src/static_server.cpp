@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "zarvok/native/loopback_host.hpp"
 #include "zarvok/native/static_files.hpp"
 
 namespace zarvok {
@@ -219,6 +220,9 @@ class StaticServer::Session : public std::enable_shared_from_this<Session> {
     }
     const auto& request = parser_->get();
     if (request.version() != 10 && request.version() != 11) return answerAndClose(http::status::bad_request);
+    if (request.count(http::field::host) != 1 || !isLoopbackHost(view(request[http::field::host]), server_.port_)) {
+      return answerAndClose(http::status::misdirected_request);
+    }
 
     auto planned = planStaticResponse(server_.root_, view(request.method_string()), view(request.target()),
                                       view(request[http::field::range]));
@@ -262,7 +266,7 @@ class StaticServer::Session : public std::enable_shared_from_this<Session> {
 #ifdef __linux__
     while (fileRemain_ > 0) {
       auto offset = static_cast<off_t>(fileOffset_);
-      const auto sent = ::sendfile(socket.native_handle(), file_.get(), &offset, fileRemain_);
+      const auto sent = ::sendfile(socket.native_handle(), file_.native(), &offset, fileRemain_);
       if (sent > 0) {
         fileOffset_ += static_cast<std::uint64_t>(sent);
         fileRemain_ -= static_cast<std::uint64_t>(sent);
@@ -284,7 +288,7 @@ class StaticServer::Session : public std::enable_shared_from_this<Session> {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(fileRemain_, chunk_.size()));
       ssize_t got;
       do {
-        got = ::pread(file_.get(), chunk_.data(), want, static_cast<off_t>(fileOffset_));
+        got = ::pread(file_.native(), chunk_.data(), want, static_cast<off_t>(fileOffset_));
       } while (got < 0 && errno == EINTR);
       if (got <= 0) return close();
       fileOffset_ += static_cast<std::uint64_t>(got);
@@ -335,7 +339,7 @@ class StaticServer::Session : public std::enable_shared_from_this<Session> {
 };
 
 StaticServer::StaticServer(LoopbackListener listener, std::filesystem::path root, Options options)
-    : listenFd_(listener.fd), port_(listener.port), root_(std::move(root)), options_(std::move(options)) {}
+    : listenFd_(listener.fd), port_(listener.port), root_(ServedFolder::open(root)), options_(std::move(options)) {}
 
 std::unique_ptr<StaticServer> StaticServer::start(LoopbackListener listener, std::filesystem::path root,
                                                   Options options) {

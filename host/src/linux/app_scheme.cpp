@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "application.hpp"
-#include "bridge_script.hpp"
+#include "page_bridge_script.hpp"
 #include "zarvok/native/request_path.hpp"
 
 namespace zarvok::gtk {
@@ -59,7 +59,13 @@ void serveEmbedded(Application& app, WebKitURISchemeRequest* request, const char
   if (!file) return respondText(request, 404, "");
   auto bytes = app.pack->inflate(*file);
   if (!bytes) return respondText(request, 500, bytes.error().message);
-  respond(request, 200, std::move(*bytes), file->contentType);
+  // The editor's pages frame only their own origin (the browser preview's overlay) and blobs, and are
+  // framed by nobody else: a foreign page inside the editor's window is where an attack would start.
+  Headers framing;
+  if (file->contentType.rfind("text/html", 0) == 0) {
+    framing.emplace_back("Content-Security-Policy", "frame-src 'self' blob:; object-src 'none'; frame-ancestors 'self'");
+  }
+  respond(request, 200, std::move(*bytes), file->contentType, framing);
 }
 
 // The editor may come from the dev server, another origin than this scheme's: it then needs
@@ -146,8 +152,11 @@ void readBodyAndWrite(Application& app, WebKitURISchemeRequest* request, std::st
 
 void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* query) {
   const auto cors = corsHeaders(app);
-  // Only the editor page in the main window may reach files; never the preview or a popup.
-  if (webkit_uri_scheme_request_get_web_view(request) != app.mainView || !app.bridgeServes(app.mainView)) {
+  // Only the editor page in the main window may reach files; never the preview, a popup, or a frame
+  // inside the editor's page (which does not know the key).
+  const std::string key = queryParameter(query, std::string(kBytesKeyParameter).c_str());
+  if (webkit_uri_scheme_request_get_web_view(request) != app.mainView || !app.bridgeServes(app.mainView) ||
+      !bridgeKeyMatches(app.bridgeKey, key)) {
     return respondText(request, 403, "the host bridge serves the editor only");
   }
   const std::string method = webkit_uri_scheme_request_get_http_method(request);

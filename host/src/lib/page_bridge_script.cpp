@@ -1,6 +1,8 @@
-#include "bridge_script.hpp"
+#include "page_bridge_script.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <random>
 
 namespace zarvok {
 namespace {
@@ -14,7 +16,8 @@ constexpr std::string_view kTemplate = R"js((() => {
   const fetchFn = window.fetch.bind(window);
   const parse = JSON.parse;
   const BlobType = Blob;
-  const bytesUrl = (path) => BYTES_URL + '?path=' + encodeURIComponent(String(path));
+  const key = KEY;
+  const bytesUrl = (path) => BYTES_URL + '?path=' + encodeURIComponent(String(path)) + '&KEY_PARAMETER=' + key;
   const asError = (reason) =>
     new Error(typeof reason === 'string' ? reason : (reason && reason.message) || String(reason));
   const failure = async (response) => new Error((await response.text()) || 'host answered ' + response.status);
@@ -25,7 +28,7 @@ constexpr std::string_view kTemplate = R"js((() => {
     invoke(command, args) {
       let sent;
       try {
-        sent = post({ command: String(command), args: args === undefined ? {} : args });
+        sent = post({ command: String(command), args: args === undefined ? {} : args, key });
       } catch (reason) {
         return Promise.reject(asError(reason)); // arguments that cannot be sent
       }
@@ -59,14 +62,32 @@ void replace(std::string& text, std::string_view token, const std::string& value
 
 }  // namespace
 
-std::string bridgeScript(std::string_view platform, std::string_view version, std::string_view bytesOrigin) {
+std::string pageBridgeScript(std::string_view platform, std::string_view version, std::string_view bytesOrigin,
+                             std::string_view key) {
   const auto quoted = [](std::string_view text) { return nlohmann::json(std::string(text)).dump(); };
   std::string script(kTemplate);
   replace(script, "HANDLER", quoted(kBridgeMessageHandler));
   replace(script, "BYTES_URL", quoted(std::string(bytesOrigin) + std::string(kBytesEndpoint)));
   replace(script, "PLATFORM", quoted(platform));
   replace(script, "VERSION", quoted(version));
+  replace(script, "KEY_PARAMETER", std::string(kBytesKeyParameter));
+  replace(script, "KEY", quoted(key));
   return script;
+}
+
+std::string newBridgeKey() {
+  std::random_device random;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += kHex[random() & 15];
+  return key;
+}
+
+bool bridgeKeyMatches(std::string_view expected, std::string_view given) {
+  if (expected.empty() || expected.size() != given.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) difference |= static_cast<unsigned char>(expected[i] ^ given[i]);
+  return difference == 0;
 }
 
 }  // namespace zarvok
