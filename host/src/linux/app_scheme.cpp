@@ -88,66 +88,82 @@ std::string queryParameter(const char* query, const char* name) {
   return result;
 }
 
+// A POST body on its way to a file: read a piece, write it, read the next, so a large file never sits
+// in memory whole (the bytes cross from the page in pieces too).
 struct PendingWrite {
   Application* app;
   WebKitURISchemeRequest* request;
-  GInputStream* body;
-  std::string path;
-  std::string bytes;
-  std::size_t filled = 0;
+  GInputStream* body;  // null for an empty body
+  Bridge::StreamedWrite write;
+  std::string piece;
+  ~PendingWrite() {
+    if (body) {
+      g_input_stream_close(body, nullptr, nullptr);
+      g_object_unref(body);
+    }
+    g_object_unref(request);
+  }
 };
 
-void finishWrite(Application& app, WebKitURISchemeRequest* request, std::string path, std::string bytes) {
-  const auto cors = corsHeaders(app);
-  g_object_ref(request);
-  app.bridge->writeBytes(std::move(path), std::move(bytes), [request, cors](Status status) {
-    if (status) respondText(request, 204, "", cors);
-    else respondText(request, statusFor(status.error()), status.error().message, cors);
-    g_object_unref(request);
+// Each read asks for several megabytes: reading 8 KiB at a time (as a splice would) costs ten times
+// the copying.
+constexpr std::size_t kBodyPieceSize = 4 * 1024 * 1024;
+
+void answerWrite(std::unique_ptr<PendingWrite> pending, const Status& status) {
+  const auto cors = corsHeaders(*pending->app);
+  if (status) respondText(pending->request, 204, "", cors);
+  else respondText(pending->request, statusFor(status.error()), status.error().message, cors);
+}
+
+void readNextPiece(std::unique_ptr<PendingWrite> pending);
+
+void onPieceRead(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingWrite> pending(static_cast<PendingWrite*>(data));
+  GError* error = nullptr;
+  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+  if (read < 0) {
+    Status failed = Error::invalid(std::string("cannot read the request body: ") + error->message);
+    g_error_free(error);
+    return answerWrite(std::move(pending), failed);  // the unfinished write is dropped: the file stays
+  }
+  Bridge& bridge = *pending->app->bridge;
+  auto write = pending->write;
+  if (read == 0) {
+    return bridge.finishWrite(write, [pending = pending.release()](Status status) {
+      answerWrite(std::unique_ptr<PendingWrite>(pending), status);
+    });
+  }
+  pending->piece.resize(static_cast<std::size_t>(read));
+  std::string piece = std::move(pending->piece);
+  bridge.appendWrite(write, std::move(piece), [pending = pending.release()](Status status) {
+    std::unique_ptr<PendingWrite> owned(pending);
+    if (!status) return answerWrite(std::move(owned), status);
+    readNextPiece(std::move(owned));
   });
 }
 
-// The body arrives as a stream of unannounced length. Reading it 8 KiB at a time (as a splice
-// would) costs ten times the copying, so each read asks for several megabytes.
-constexpr std::size_t kBodyReadSize = 4 * 1024 * 1024;
-
-void readMoreBody(PendingWrite* pending);
-
-void onBodyRead(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<PendingWrite*>(data);
-  GError* error = nullptr;
-  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
-  if (read > 0) {
-    pending->filled += static_cast<std::size_t>(read);
-    return readMoreBody(pending);
-  }
-  std::unique_ptr<PendingWrite> done(pending);
-  g_input_stream_close(done->body, nullptr, nullptr);
-  g_object_unref(done->body);
-  if (read < 0) {
-    respondText(done->request, 400, std::string("cannot read the request body: ") + error->message,
-                corsHeaders(*done->app));
-    g_error_free(error);
-  } else {
-    done->bytes.resize(done->filled);
-    finishWrite(*done->app, done->request, std::move(done->path), std::move(done->bytes));
-  }
-  g_object_unref(done->request);
-}
-
-void readMoreBody(PendingWrite* pending) {
-  if (pending->bytes.size() - pending->filled < kBodyReadSize) {
-    pending->bytes.resize(std::max(pending->bytes.size() * 2, pending->filled + kBodyReadSize));
-  }
-  g_input_stream_read_async(pending->body, pending->bytes.data() + pending->filled,
-                            pending->bytes.size() - pending->filled, G_PRIORITY_DEFAULT, nullptr, onBodyRead, pending);
+void readNextPiece(std::unique_ptr<PendingWrite> pending) {
+  pending->piece.resize(kBodyPieceSize);
+  auto* raw = pending.release();
+  g_input_stream_read_async(raw->body, raw->piece.data(), raw->piece.size(), G_PRIORITY_DEFAULT, nullptr, onPieceRead,
+                            raw);
 }
 
 void readBodyAndWrite(Application& app, WebKitURISchemeRequest* request, std::string path) {
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return finishWrite(app, request, std::move(path), std::string());  // an empty body comes as none
   g_object_ref(request);
-  readMoreBody(new PendingWrite{&app, request, body, std::move(path), std::string(), 0});
+  auto* pending = new PendingWrite{&app, request, webkit_uri_scheme_request_get_http_body(request), nullptr, {}};
+  app.bridge->beginWrite(std::move(path), [pending](Expected<Bridge::StreamedWrite> write) {
+    std::unique_ptr<PendingWrite> owned(pending);
+    if (!write) return answerWrite(std::move(owned), write.error());
+    owned->write = std::move(*write);
+    if (owned->body) return readNextPiece(std::move(owned));
+    // An empty body comes as none.
+    Bridge& bridge = *owned->app->bridge;
+    auto streamed = owned->write;
+    bridge.finishWrite(streamed, [pending = owned.release()](Status status) {
+      answerWrite(std::unique_ptr<PendingWrite>(pending), status);
+    });
+  });
 }
 
 void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* query) {

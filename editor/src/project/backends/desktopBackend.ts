@@ -31,6 +31,12 @@ export class DesktopProjectBackend implements ProjectBackend {
     this.storage = storage
   }
 
+  /** Makes `dir` the open project, clearing what interrupted writes left there (without waiting for it). */
+  private open(dir: string): void {
+    this.base = dir
+    this.fs.sweepTemporaryFiles(dir).catch(() => {})
+  }
+
   private requireBase(): string {
     if (this.base === null) throw new Error(NO_PROJECT_OPEN)
     return this.base
@@ -68,7 +74,7 @@ export class DesktopProjectBackend implements ProjectBackend {
     const last = this.storage?.getItem(LAST_PROJECT_PATH_KEY)
     if (!last) return false
     if (await this.fs.exists(last).catch(() => false)) {
-      this.base = last
+      this.open(last)
       return true
     }
     this.storage?.removeItem(LAST_PROJECT_PATH_KEY)
@@ -113,12 +119,12 @@ export class DesktopProjectBackend implements ProjectBackend {
     if (idOrPath && isAbsolutePath(idOrPath)) {
       // a remembered folder that has gone away is not replaced by a dialog
       if (!(await this.fs.exists(idOrPath).catch(() => false))) return false
-      this.base = idOrPath
+      this.open(idOrPath)
       return true
     }
     const chosen = await this.fs.pickFolder()
     if (!chosen) return false
-    this.base = chosen
+    this.open(chosen)
     return true
   }
 
