@@ -17,11 +17,18 @@ function isLoopbackHost(host, ownPort) {
 
 const loopbackOnly = {
   name: 'zarvok-loopback-only',
-  // Added here, before the preview server's own middlewares, so nothing else sees such a request.
+  // In front of the whole request handler, before the server listens: nothing of the preview
+  // server's own (its host check included) sees such a request.
   configurePreviewServer(server) {
-    server.middlewares.use((req, res, next) => {
+    const http = server.httpServer
+    const handlers = http.listeners('request')
+    http.removeAllListeners('request')
+    http.on('request', (req, res) => {
       const hosts = req.headersDistinct?.host ?? []
-      if (hosts.length === 1 && isLoopbackHost(hosts[0], port)) return next()
+      if (hosts.length === 1 && isLoopbackHost(hosts[0], port)) {
+        for (const handle of handlers) handle.call(http, req, res)
+        return
+      }
       res.writeHead(421, { 'Content-Type': 'text/plain; charset=utf-8', Connection: 'close' })
       res.end('This server answers only requests for its own loopback address.\n')
     })
