@@ -16,6 +16,8 @@ constexpr std::string_view kTemplate = R"js((() => {
   const fetchFn = window.fetch.bind(window);
   const parse = JSON.parse;
   const BlobType = Blob;
+  const randomValues = crypto.getRandomValues.bind(crypto);
+  const PIECE_SIZE = PIECE_BYTES;
   const key = KEY;
   const bytesUrl = (path) => BYTES_URL + '?path=' + encodeURIComponent(String(path)) + '&KEY_PARAMETER=' + key;
   const asError = (reason) =>
@@ -43,10 +45,24 @@ constexpr std::string_view kTemplate = R"js((() => {
       return response.arrayBuffer();
     },
     async writeBytes(path, bytes) {
+      const size = bytes instanceof BlobType ? bytes.size : bytes.byteLength;
       // A Blob's own type would turn the request into one that needs a preflight; its bytes do not.
-      const body = bytes instanceof BlobType ? await bytes.arrayBuffer() : bytes;
-      const response = await fetchFn(bytesUrl(path), { method: 'POST', body, cache: 'no-store' });
-      if (!response.ok) throw await failure(response);
+      const slice = async (from, to) => bytes instanceof BlobType
+        ? bytes.slice(from, to).arrayBuffer()
+        : new Uint8Array(bytes instanceof ArrayBuffer ? bytes : bytes.buffer, (bytes.byteOffset || 0) + from, to - from);
+      const send = async (url, body) => {
+        const response = await fetchFn(url, { method: 'POST', body, cache: 'no-store' });
+        if (!response.ok) throw await failure(response);
+      };
+      if (size <= PIECE_SIZE) return send(bytesUrl(path), await slice(0, size));
+      // Larger files go in pieces that the host appends to one temporary file: a request body is
+      // held whole in memory on its way, so one piece at a time is all either side ever holds.
+      const write = Array.from(randomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
+      for (let from = 0; from < size; from += PIECE_SIZE) {
+        const to = Math.min(size, from + PIECE_SIZE);
+        const part = from === 0 ? 'first' : to === size ? 'last' : 'next';
+        await send(bytesUrl(path) + '&write=' + write + '&part=' + part, await slice(from, to));
+      }
     },
   };
   Object.defineProperty(window, 'zarvokHost', {
@@ -70,6 +86,7 @@ std::string pageBridgeScript(std::string_view platform, std::string_view version
   replace(script, "BYTES_URL", quoted(std::string(bytesOrigin) + std::string(kBytesEndpoint)));
   replace(script, "PLATFORM", quoted(platform));
   replace(script, "VERSION", quoted(version));
+  replace(script, "PIECE_BYTES", std::to_string(kBytesPieceSize));
   replace(script, "KEY_PARAMETER", std::string(kBytesKeyParameter));
   replace(script, "KEY", quoted(key));
   return script;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,8 @@ namespace zarvok {
 inline constexpr std::string_view kBridgeMessageHandler = "zarvokHost";
 inline constexpr std::string_view kBytesEndpoint = "/.zarvok-host/bytes";
 inline constexpr std::string_view kBytesKeyParameter = "key";
+// Files larger than this are written in pieces of this size ("write" and "part" parameters).
+inline constexpr std::size_t kBytesPieceSize = 8 * 1024 * 1024;
 
 // The script the host injects into the editor's top frame to define `window.zarvokHost` before any
 // page script runs. Requests go to the message handler named kBridgeMessageHandler; file bytes go to

@@ -96,6 +96,8 @@ struct PendingWrite {
   GInputStream* body;  // null for an empty body
   Bridge::StreamedWrite write;
   std::string piece;
+  std::string partOf;   // the write in pieces this body belongs to, if any
+  bool finish = true;   // false while more pieces of it are to come
   ~PendingWrite() {
     if (body) {
       g_input_stream_close(body, nullptr, nullptr);
@@ -108,9 +110,12 @@ struct PendingWrite {
 // Each read asks for several megabytes: reading 8 KiB at a time (as a splice would) costs ten times
 // the copying.
 constexpr std::size_t kBodyPieceSize = 4 * 1024 * 1024;
+constexpr std::size_t kMaxPieceWrites = 8;
 
 void answerWrite(std::unique_ptr<PendingWrite> pending, const Status& status) {
   const auto cors = corsHeaders(*pending->app);
+  // A failed piece ends its write (the temporary file goes with it); so does the last one.
+  if (!pending->partOf.empty() && (!status || pending->finish)) pending->app->pieceWrites.erase(pending->partOf);
   if (status) respondText(pending->request, 204, "", cors);
   else respondText(pending->request, statusFor(status.error()), status.error().message, cors);
 }
@@ -128,6 +133,7 @@ void onPieceRead(GObject* source, GAsyncResult* result, gpointer data) {
   }
   Bridge& bridge = *pending->app->bridge;
   auto write = pending->write;
+  if (read == 0 && !pending->finish) return answerWrite(std::move(pending), success());
   if (read == 0) {
     return bridge.finishWrite(write, [pending = pending.release()](Status status) {
       answerWrite(std::unique_ptr<PendingWrite>(pending), status);
@@ -151,7 +157,7 @@ void readNextPiece(std::unique_ptr<PendingWrite> pending) {
 
 void readBodyAndWrite(Application& app, WebKitURISchemeRequest* request, std::string path) {
   g_object_ref(request);
-  auto* pending = new PendingWrite{&app, request, webkit_uri_scheme_request_get_http_body(request), nullptr, {}};
+  auto* pending = new PendingWrite{&app, request, webkit_uri_scheme_request_get_http_body(request), nullptr, {}, {}, true};
   app.bridge->beginWrite(std::move(path), [pending](Expected<Bridge::StreamedWrite> write) {
     std::unique_ptr<PendingWrite> owned(pending);
     if (!write) return answerWrite(std::move(owned), write.error());
@@ -163,6 +169,44 @@ void readBodyAndWrite(Application& app, WebKitURISchemeRequest* request, std::st
     bridge.finishWrite(streamed, [pending = owned.release()](Status status) {
       answerWrite(std::unique_ptr<PendingWrite>(pending), status);
     });
+  });
+}
+
+// One piece of a file the page sends in pieces: "first" begins the write, "next" and "last" append
+// to it (a piece's own body streams as any other), "last" then finishes it.
+void writePiece(Application& app, WebKitURISchemeRequest* request, std::string path, const std::string& id,
+                const std::string& part) {
+  const auto cors = corsHeaders(app);
+  const bool validId = !id.empty() && id.size() <= 32 &&
+                       id.find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (!validId || (part != "first" && part != "next" && part != "last")) {
+    return respondText(request, 400, "invalid argument: write and part", cors);
+  }
+  g_object_ref(request);
+  auto* pending = new PendingWrite{&app, request, webkit_uri_scheme_request_get_http_body(request), nullptr, {}, id,
+                                   part == "last"};
+  std::unique_ptr<PendingWrite> owned(pending);
+  if (part != "first") {
+    const auto found = app.pieceWrites.find(id);
+    if (found == app.pieceWrites.end() || found->second.path != path) {
+      return answerWrite(std::move(owned), Error::invalid("no such write in progress: " + id));
+    }
+    owned->write = found->second.write;
+    if (!owned->body) return answerWrite(std::move(owned), Error::invalid("an empty piece"));
+    return readNextPiece(std::move(owned));
+  }
+  // Writes a page abandoned (it was closed halfway) must not pile up.
+  if (app.pieceWrites.size() >= kMaxPieceWrites || app.pieceWrites.count(id)) {
+    owned->partOf.clear();
+    return answerWrite(std::move(owned), Error::refused("too many unfinished writes"));
+  }
+  app.bridge->beginWrite(std::move(path), [pending = owned.release(), path](Expected<Bridge::StreamedWrite> write) {
+    std::unique_ptr<PendingWrite> owned(pending);
+    if (!write) return answerWrite(std::move(owned), write.error());
+    owned->write = std::move(*write);
+    owned->app->pieceWrites[owned->partOf] = Application::PieceWrite{path, owned->write};
+    if (!owned->body) return answerWrite(std::move(owned), Error::invalid("an empty piece"));
+    readNextPiece(std::move(owned));
   });
 }
 
@@ -189,7 +233,11 @@ void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* q
     });
     return;
   }
-  if (method == "POST") return readBodyAndWrite(app, request, path);
+  if (method == "POST") {
+    const auto write = queryParameter(query, "write");
+    if (write.empty()) return readBodyAndWrite(app, request, path);
+    return writePiece(app, request, path, write, queryParameter(query, "part"));
+  }
   respondText(request, 405, "", cors);
 }
 

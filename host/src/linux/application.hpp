@@ -32,6 +32,13 @@ struct Application {
   WebKitWebView* mainView = nullptr;
   std::map<std::string, GtkWidget*> windows;  // label -> top-level window (the preview)
 
+  // Files the editor page is sending in pieces, by the page's id for each (app_scheme.cpp).
+  struct PieceWrite {
+    std::string path;
+    Bridge::StreamedWrite write;
+  };
+  std::map<std::string, PieceWrite> pieceWrites;
+
   std::unique_ptr<GtkPlatform> platform;
   std::unique_ptr<Bridge> bridge;
 
