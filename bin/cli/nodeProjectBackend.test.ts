@@ -2,7 +2,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest'
 import fs from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
-import { NodeProjectBackend } from './nodeProjectBackend'
+import { NodeProjectBackend, writeFileAtomic } from './nodeProjectBackend'
 import { writeFixture } from './fixtureOnDisk'
 import { backendContract, type ContractSubject } from '../../editor/src/project/backends/testing/backendContract'
 
@@ -75,6 +75,44 @@ describe('file-system backend', () => {
     expect(await backend.renameProject(dir, 'Renamed')).toBe(true)
     expect(JSON.parse(fs.readFileSync(path.join(dir, 'project.json'), 'utf8'))).toEqual({ name: 'Renamed' })
   })
+})
+
+test('opening a project removes what killed atomic writes left behind, and nothing else', async () => {
+  const { dir } = project({
+    '.project.json.0a1b2c3d.zarvok-tmp': 'half',
+    'assets/.bg.png.deadbeef.zarvok-tmp': 'half',
+    '.fresh.json.01234567.zarvok-tmp': 'being written',
+    '.notes.txt.tmp': 'mine',
+    '.a.0123456g.zarvok-tmp': 'mine',
+    'notes.zarvok-tmp': 'mine',
+  })
+  const old = new Date(Date.now() - 10 * 60_000)
+  for (const name of ['.project.json.0a1b2c3d.zarvok-tmp', 'assets/.bg.png.deadbeef.zarvok-tmp', '.notes.txt.tmp', '.a.0123456g.zarvok-tmp', 'notes.zarvok-tmp']) {
+    fs.utimesSync(path.join(dir, name), old, old)
+  }
+  // Linked from the project, not in it.
+  const outside = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-outside-'))
+  dirs.push(outside)
+  fs.writeFileSync(path.join(outside, '.x.01234567.zarvok-tmp'), 'x')
+  fs.utimesSync(path.join(outside, '.x.01234567.zarvok-tmp'), old, old)
+  fs.symlinkSync(outside, path.join(dir, 'linked'))
+
+  expect(await new NodeProjectBackend().openProject(dir)).toBe(true)
+  expect(fs.readdirSync(dir).sort()).toEqual(['.a.0123456g.zarvok-tmp', '.fresh.json.01234567.zarvok-tmp', '.notes.txt.tmp', 'assets', 'linked', 'notes.zarvok-tmp', 'project.json'])
+  expect(fs.readdirSync(path.join(dir, 'assets'))).toEqual([])
+  expect(fs.existsSync(path.join(outside, '.x.01234567.zarvok-tmp'))).toBe(true)
+
+  // The names this backend's own writes use are the ones swept.
+  const rename = vi.spyOn(fs.promises, 'rename').mockRejectedValueOnce(new Error('killed'))
+  const rm = vi.spyOn(fs.promises, 'rm').mockResolvedValueOnce(undefined)
+  await expect(writeFileAtomic(path.join(dir, 'assets/scene.zvsc'), '{}')).rejects.toThrow('killed')
+  rename.mockRestore()
+  rm.mockRestore()
+  const [leftover] = fs.readdirSync(path.join(dir, 'assets'))
+  expect(leftover).toMatch(/^\.scene\.zvsc\.[0-9a-f]{8}\.zarvok-tmp$/)
+  fs.utimesSync(path.join(dir, 'assets', leftover), old, old)
+  expect(await new NodeProjectBackend().openProject(dir)).toBe(true)
+  expect(fs.readdirSync(path.join(dir, 'assets'))).toEqual([])
 })
 
 describe('new projects on disk', () => {

@@ -3,7 +3,7 @@
 // project folder, and every write goes to a temporary file that is renamed into place, so an
 // interrupted write never leaves half a file behind.
 import fs from 'node:fs/promises'
-import { randomUUID } from 'node:crypto'
+import { randomBytes } from 'node:crypto'
 import path from 'node:path'
 import type { EntryStat, FileStorage, ProjectListEntry, ProjectPath, StorageEntry } from '../../editor/src/project/backends/projectBackend'
 import { isSafeName } from '../../editor/src/project/backends/projectPaths'
@@ -17,17 +17,61 @@ import {
   StorageBackend,
 } from '../../editor/src/project/backends/storageBackend'
 
-/** Writes through a temporary file in the same folder, renamed over the target when complete. */
-export async function writeFileAtomic(target: string, data: Uint8Array | string): Promise<void> {
+// Temporary files of atomic writes are named as the desktop host names its own, so that what a killed
+// process leaves behind is recognised and swept by either.
+const TEMPORARY_NAME = /^\..+\.[0-9a-f]{8}\.zarvok-tmp$/
+/** A temporary file untouched this long belongs to no write still running. */
+const TEMPORARY_MINIMUM_AGE_MS = 60_000
+const writing = new Set<string>()
+
+function temporaryPathFor(target: string): string {
+  return path.join(path.dirname(target), `.${path.basename(target)}.${randomBytes(4).toString('hex')}.zarvok-tmp`)
+}
+
+async function throughTemporaryFile(target: string, write: (temp: string) => Promise<void>): Promise<void> {
   await fs.mkdir(path.dirname(target), { recursive: true })
-  const temp = path.join(path.dirname(target), `.${path.basename(target)}.${randomUUID().slice(0, 8)}.tmp`)
+  const temp = temporaryPathFor(target)
+  writing.add(temp)
   try {
-    await fs.writeFile(temp, data)
+    await write(temp)
     await fs.rename(temp, target)
   } catch (e) {
     await fs.rm(temp, { force: true })
     throw e
+  } finally {
+    writing.delete(temp)
   }
+}
+
+/** Writes through a temporary file in the same folder, renamed over the target when complete. */
+export async function writeFileAtomic(target: string, data: Uint8Array | string): Promise<void> {
+  await throughTemporaryFile(target, (temp) => fs.writeFile(temp, data))
+}
+
+/**
+ * Removes the temporary files of atomic writes that never finished (a killed process) from `folder`
+ * and below: only files named as this module names them, untouched for `minimumAgeMs` and not being
+ * written here. Links are not followed; at most `maxEntries` entries are looked at. Returns the count removed.
+ */
+export async function sweepTemporaryFiles(folder: string, minimumAgeMs = TEMPORARY_MINIMUM_AGE_MS, maxEntries = 200_000): Promise<number> {
+  const newest = Date.now() - minimumAgeMs
+  const pending = [folder]
+  let seen = 0
+  let removed = 0
+  while (pending.length > 0 && seen < maxEntries) {
+    const dir = pending.pop()!
+    const entries = await fs.readdir(dir, { withFileTypes: true }).catch(() => [])
+    for (const entry of entries) {
+      if (++seen > maxEntries) break
+      const full = path.join(dir, entry.name)
+      if (entry.isDirectory()) pending.push(full)
+      else if (entry.isFile() && TEMPORARY_NAME.test(entry.name) && !writing.has(full)) {
+        const stat = await fs.lstat(full).catch(() => null)
+        if (stat && stat.mtimeMs <= newest && (await fs.rm(full).then(() => true, () => false))) removed++
+      }
+    }
+  }
+  return removed
 }
 
 export interface NodeBackendOptions {
@@ -37,9 +81,7 @@ export interface NodeBackendOptions {
 
 /** Streams a blob to disk through a temporary file, so a large archive is never copied whole in memory. */
 export async function writeBlobAtomic(target: string, blob: Blob): Promise<void> {
-  await fs.mkdir(path.dirname(target), { recursive: true })
-  const temp = path.join(path.dirname(target), `.${path.basename(target)}.${randomUUID().slice(0, 8)}.tmp`)
-  try {
+  await throughTemporaryFile(target, async (temp) => {
     const file = await fs.open(temp, 'w')
     try {
       const reader = blob.stream().getReader()
@@ -51,11 +93,7 @@ export async function writeBlobAtomic(target: string, blob: Blob): Promise<void>
     } finally {
       await file.close()
     }
-    await fs.rename(temp, target)
-  } catch (e) {
-    await fs.rm(temp, { force: true })
-    throw e
-  }
+  })
 }
 
 function isMissing(err: unknown): boolean {
@@ -175,6 +213,7 @@ export class NodeProjectBackend extends StorageBackend {
     const stat = await fs.stat(folder).catch(() => null)
     if (!stat?.isDirectory()) return false
     this.open(folder)
+    await sweepTemporaryFiles(folder)
     return true
   }
 

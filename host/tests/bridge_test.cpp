@@ -166,5 +166,47 @@ TEST_F(BridgeTest, BytesTravelUnchangedAndUnderTheSamePermissions) {
   EXPECT_EQ(read->error().kind, Error::Kind::Refused);
 }
 
+TEST_F(BridgeTest, StreamedWritesLandWholeAndStayInsideTheScope) {
+  std::optional<Expected<Bridge::StreamedWrite>> begun;
+  bridge.beginWrite(at("video.webm"), [&](Expected<Bridge::StreamedWrite> w) { begun = std::move(w); });
+  ASSERT_TRUE(platform.drainUntil([&] { return begun.has_value(); }));
+  ASSERT_TRUE(*begun);
+  for (const char* piece : {"first ", "second ", "third"}) {
+    std::optional<Status> appended;
+    bridge.appendWrite(**begun, piece, [&](Status s) { appended = s; });
+    ASSERT_TRUE(platform.drainUntil([&] { return appended.has_value(); }));
+    ASSERT_TRUE(*appended);
+  }
+  EXPECT_FALSE(fs::exists(home / "video.webm"));
+  std::optional<Status> finished;
+  bridge.finishWrite(**begun, [&](Status s) { finished = s; });
+  ASSERT_TRUE(platform.drainUntil([&] { return finished.has_value(); }));
+  ASSERT_TRUE(*finished);
+  EXPECT_EQ(readFile(home / "video.webm"), "first second third");
+
+  begun.reset();
+  bridge.beginWrite("/etc/zarvok-test", [&](Expected<Bridge::StreamedWrite> w) { begun = std::move(w); });
+  ASSERT_TRUE(platform.drainUntil([&] { return begun.has_value(); }));
+  ASSERT_FALSE(*begun);
+  EXPECT_EQ(begun->error().kind, Error::Kind::Refused);
+}
+
+TEST_F(BridgeTest, SweepsLeftoverTemporaryFilesOfAProject) {
+  home.write("game/project.json", "{}");
+  const auto leftover = home.write("game/assets/.bg.png.0badf00d.zarvok-tmp", "half");
+  fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  const auto young = home.write("game/.project.json.12345678.zarvok-tmp", "being written");
+
+  const auto swept = call("fs.sweepTemporaryFiles", {{"path", at("game")}});
+  ASSERT_TRUE(swept.ok) << swept.payload;
+  EXPECT_EQ(swept.value(), 1);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(young));
+
+  EXPECT_EQ(call("fs.sweepTemporaryFiles", {{"path", "/etc"}}).payload, "path not allowed: /etc");
+  EXPECT_FALSE(call("fs.sweepTemporaryFiles", {{"path", at("game/project.json")}}).ok);
+  EXPECT_FALSE(call("fs.sweepTemporaryFiles", {{"path", at("missing")}}).ok);
+}
+
 }  // namespace
 }  // namespace zarvok

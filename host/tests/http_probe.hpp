@@ -80,7 +80,8 @@ inline std::optional<HttpReply> parseReply(const std::string& raw) {
 
 inline std::optional<HttpReply> request(std::uint16_t port, const std::string& target, const std::string& method = "GET",
                                         const std::string& extraHeaders = "") {
-  const auto raw = rawExchange(port, method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+  const auto raw = rawExchange(port, method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                      "\r\nConnection: close\r\n" +
                                       extraHeaders + "\r\n");
   if (!raw) return std::nullopt;
   return parseReply(*raw);

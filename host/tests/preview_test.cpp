@@ -91,6 +91,38 @@ TEST_F(PreviewTest, NeverLeavesTheGameFolder) {
   }
 }
 
+TEST_F(PreviewTest, KeepsServingTheFolderItStartedWithWhenItIsSwappedForALink) {
+  TempFolder outside;
+  outside.write("index.html", "outside index");
+  outside.write("hostname", "outside secret");
+  const auto port = start(root / "game");
+  ASSERT_EQ(request(port, "/")->body, "<!doctype html><title>game</title>");
+
+  for (const fs::path& elsewhere : {outside.path(), fs::path("/etc")}) {
+    fs::rename(root / "game", root / "game-moved");
+    fs::create_directory_symlink(elsewhere, root / "game");
+    for (const char* target : {"/hostname", "/passwd", "/index.html"}) {
+      const auto reply = request(port, target);
+      ASSERT_TRUE(reply) << elsewhere << target;
+      EXPECT_EQ(reply->body.find("outside"), std::string::npos) << elsewhere << target;
+      if (std::string(target) != "/index.html") EXPECT_EQ(reply->status, 404) << elsewhere << target;
+    }
+    // Still the game: the server holds the folder itself, not its name.
+    EXPECT_EQ(request(port, "/")->body, "<!doctype html><title>game</title>") << elsewhere;
+    fs::remove(root / "game");
+    fs::rename(root / "game-moved", root / "game");
+  }
+}
+
+TEST_F(PreviewTest, FollowsLinksThatStayInsideTheGame) {
+  fs::create_symlink("assets/scenes/intro.js", root / "game/alias.js");
+  fs::create_directory_symlink(root.path(), root / "game/up");
+  const auto port = start(root / "game");
+  EXPECT_EQ(request(port, "/alias.js")->body, "export default {}");
+  EXPECT_EQ(request(port, "/up/secret.txt")->status, 404);
+  EXPECT_EQ(request(port, "/up/game/index.html")->status, 404);
+}
+
 TEST_F(PreviewTest, AnswersByteRanges) {
   const auto port = start(root / "game");
   struct Case {

@@ -15,6 +15,8 @@ using testing::parseReply;
 using testing::request;
 using testing::TempFolder;
 
+std::string hostLine(std::uint16_t port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+
 class StaticServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +44,7 @@ class StaticServerTest : public ::testing::Test {
 
 TEST_F(StaticServerTest, RefusesMalformedRequestsAndKeepsServingOthers) {
   auto server = serve();
+  const auto host = hostLine(server->port());
   struct Case {
     std::string name;
     std::string text;
@@ -49,11 +52,11 @@ TEST_F(StaticServerTest, RefusesMalformedRequestsAndKeepsServingOthers) {
   };
   const Case cases[] = {
       {"garbage request line", "NOT HTTP AT ALL\r\n\r\n", 400},
-      {"unknown protocol version", "GET / HTTP/2.0\r\nHost: x\r\n\r\n", 400},
+      {"unknown protocol version", "GET / HTTP/2.0\r\n" + host + "\r\n", 400},
       {"header line without a colon", "GET / HTTP/1.1\r\nHost x\r\n\r\n", 400},
-      {"length that is not a number", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: ten\r\n\r\n", 400},
-      {"head larger than 32 KiB", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(40 * 1024, 'a') + "\r\n\r\n", 431},
-      {"body larger than 1 MiB", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n", 413},
+      {"length that is not a number", "GET / HTTP/1.1\r\n" + host + "Content-Length: ten\r\n\r\n", 400},
+      {"head larger than 32 KiB", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(40 * 1024, 'a') + "\r\n\r\n", 431},
+      {"body larger than 1 MiB", "GET / HTTP/1.1\r\n" + host + "Content-Length: 2000000\r\n\r\n", 413},
   };
   for (const auto& c : cases) {
     const auto raw = rawExchange(server->port(), c.text);
@@ -69,13 +72,37 @@ TEST_F(StaticServerTest, RefusesMalformedRequestsAndKeepsServingOthers) {
   }
 }
 
+TEST_F(StaticServerTest, AnswersOnlyRequestsThatNameThisLoopbackServer) {
+  auto server = serve();
+  const auto port = std::to_string(server->port());
+  const std::pair<std::string, int> cases[] = {
+      {"Host: 127.0.0.1:" + port + "\r\n", 200},
+      {"Host: localhost:" + port + "\r\n", 200},
+      {"Host: [::1]:" + port + "\r\n", 200},
+      // What a page that rebound its own name to 127.0.0.1 sends.
+      {"Host: rebound.example:" + port + "\r\n", 421},
+      {"Host: 127.0.0.1\r\n", 421},
+      {"Host: 127.0.0.1:1\r\n", 421},
+      {"", 421},
+      {"Host: 127.0.0.1:" + port + "\r\nHost: rebound.example:" + port + "\r\n", 421},
+  };
+  for (const auto& [hostHeaders, status] : cases) {
+    const auto raw = rawExchange(server->port(), "GET /a.txt HTTP/1.1\r\nConnection: close\r\n" + hostHeaders + "\r\n");
+    ASSERT_TRUE(raw) << hostHeaders;
+    const auto reply = parseReply(*raw);
+    ASSERT_TRUE(reply) << hostHeaders;
+    EXPECT_EQ(reply->status, status) << hostHeaders;
+    EXPECT_EQ(reply->body, status == 200 ? "first" : "") << hostHeaders;
+  }
+}
+
 TEST_F(StaticServerTest, AnswersRequestsOnOneConnectionInOrder) {
   auto server = serve();
   // Sent at once: the second request and the body of the first (which GET ignores) arrive together.
   const auto raw = rawExchange(server->port(),
-                            "GET /a.txt HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\njunk"
-                            "HEAD /b.txt HTTP/1.1\r\nHost: x\r\n\r\n"
-                            "GET /b.txt HTTP/1.0\r\n\r\n");
+                            "GET /a.txt HTTP/1.1\r\n" + hostLine(server->port()) + "Content-Length: 4\r\n\r\njunk"
+                            "HEAD /b.txt HTTP/1.1\r\n" + hostLine(server->port()) + "\r\n"
+                            "GET /b.txt HTTP/1.0\r\n" + hostLine(server->port()) + "\r\n");
   ASSERT_TRUE(raw);
   const auto first = raw->find("\r\n\r\nfirst");
   const auto head = raw->find("Content-Length: 6", first);
@@ -112,7 +139,7 @@ TEST_F(StaticServerTest, OutlivesReadersThatHangUpMidFile) {
   for (int reader = 0; reader < 20; ++reader) {
     const int fd = testing::connectLoopback(server->port());
     ASSERT_GE(fd, 0);
-    const std::string text = "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string text = "GET /big.bin HTTP/1.1\r\n" + hostLine(server->port()) + "\r\n";
     ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
     char some[4096];
     ASSERT_GT(::recv(fd, some, sizeof some, 0), 0);

@@ -1,9 +1,5 @@
 #include "zarvok/native/static_files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "zarvok/native/byte_range.hpp"
 #include "zarvok/native/content_type.hpp"
 #include "zarvok/native/request_path.hpp"
@@ -11,28 +7,7 @@
 namespace zarvok {
 namespace fs = std::filesystem;
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 namespace {
-
-bool isInside(const fs::path& child, const fs::path& parent) {
-  auto c = child.begin();
-  for (auto p = parent.begin(); p != parent.end(); ++p, ++c) {
-    if (p->empty()) continue;  // a trailing separator of the parent
-    if (c == child.end() || *c != *p) return false;
-  }
-  return true;
-}
 
 StaticResponse status(int code) {
   StaticResponse response;
@@ -40,22 +15,23 @@ StaticResponse status(int code) {
   return response;
 }
 
-bool isRegularFile(const fs::path& path) {
+FileInfo::Kind kindOf(const FileHandle& file) {
   std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-// The target's canonical form when it exists and lies inside the canonical root.
-std::optional<fs::path> containedTarget(const fs::path& canonicalRoot, const fs::path& candidate) {
-  std::error_code ec;
-  auto resolved = fs::canonical(candidate, ec);
-  if (ec || !isInside(resolved, canonicalRoot)) return std::nullopt;
-  return resolved;
+  const auto info = infoOf(file, ec);
+  return info ? info->kind : FileInfo::Kind::Other;
 }
 
 }  // namespace
 
-StaticResponse planStaticResponse(const fs::path& root, std::string_view method, std::string_view target,
+ServedFolder ServedFolder::open(const fs::path& root) {
+  ServedFolder folder;
+  if (root.empty()) return folder;
+  std::error_code ec;
+  folder.handle_ = openFile(root, OpenMode::Folder, ec);
+  return folder;
+}
+
+StaticResponse planStaticResponse(const ServedFolder& root, std::string_view method, std::string_view target,
                                   std::string_view rangeHeader) {
   const bool head = method == "HEAD";
   if (method != "GET" && !head) {
@@ -66,20 +42,19 @@ StaticResponse planStaticResponse(const fs::path& root, std::string_view method,
   auto notFound = status(404);
   notFound.sendBody = !head;
 
-  std::error_code ec;
-  const auto canonicalRoot = fs::canonical(root, ec);
-  if (ec || !fs::is_directory(canonicalRoot, ec)) return notFound;
+  if (!root.usable()) return notFound;
   const auto request = parseRequestPath(target);
   if (!request) return notFound;
 
-  fs::path candidate = canonicalRoot;
-  for (const auto& segment : request->segments) candidate /= segment;
-  auto resolved = containedTarget(canonicalRoot, candidate);
-  if (!resolved) return notFound;
+  std::error_code ec;
+  auto names = request->segments;
+  FileHandle file = openBelow(root.handle(), names, ec);
+  if (!file) return notFound;
 
-  if (fs::is_directory(*resolved, ec)) {
-    const auto index = containedTarget(canonicalRoot, *resolved / "index.html");
-    if (!index || !isRegularFile(*index)) return notFound;
+  if (kindOf(file) == FileInfo::Kind::Directory) {
+    names.push_back("index.html");
+    FileHandle index = openBelow(root.handle(), names, ec);
+    if (!index || kindOf(index) != FileInfo::Kind::Regular) return notFound;
     if (!request->trailingSlash) {
       // Rebuilt from the checked segments, so the redirect can only point below this server.
       std::string location;
@@ -97,18 +72,15 @@ StaticResponse planStaticResponse(const fs::path& root, std::string_view method,
       redirect.sendBody = !head;
       return redirect;
     }
-    resolved = *index;
+    file = std::move(index);
   }
-  if (!isRegularFile(*resolved)) return notFound;
-
-  FileHandle file(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return notFound;
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const auto info = infoOf(file, ec);
+  if (!info || info->kind != FileInfo::Kind::Regular) return notFound;
+  const auto size = info->size;
 
   StaticResponse response;
   response.sendBody = !head;
-  response.headers.emplace_back("Content-Type", std::string(contentTypeFor(resolved->filename().string())));
+  response.headers.emplace_back("Content-Type", std::string(contentTypeFor(names.empty() ? "" : names.back())));
   response.headers.emplace_back("Accept-Ranges", "bytes");
   const auto range = decideByteRange(rangeHeader, size);
   switch (range.kind) {

@@ -1,16 +1,5 @@
 #include "zarvok/native/static_server.hpp"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#ifdef __linux__
-#include <sys/sendfile.h>
-#endif
-
 #include <utility>  // before Beast: g++ 12 in C++20 mode needs it
 
 #include <boost/asio/dispatch.hpp>
@@ -22,14 +11,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "zarvok/native/loopback_host.hpp"
 #include "zarvok/native/static_files.hpp"
+#include "socket_system.hpp"
 
 namespace zarvok {
 namespace net = boost::asio;
@@ -43,27 +32,9 @@ namespace {
 constexpr std::uint32_t kMaxHeadBytes = 32 * 1024;
 constexpr std::uint64_t kMaxDiscardedBody = 1024 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
-constexpr std::size_t kFileChunk = 64 * 1024;
 constexpr milliseconds kLingerAfterRefusal{1000};
 
-std::string systemError(int code) { return std::strerror(code); }
-
-bool setNonBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL, 0);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
-
-// sendfile has no MSG_NOSIGNAL: writing to a peer that hung up raises SIGPIPE, whose default action
-// ends the whole process. Blocked in the server's own threads, it stays pending there and harmless,
-// and the write fails with EPIPE like any other.
-void blockBrokenPipeSignal() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
 
 // Enough threads that one slow disk read does not hold up every other connection.
 unsigned loopThreads() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
@@ -101,40 +72,6 @@ bool exhaustionAcceptError(const beast::error_code& ec) {
 }
 
 }  // namespace
-
-ListenerOutcome openLoopbackListener() {
-  ListenerOutcome outcome;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    outcome.error = "bind failed: " + systemError(errno);
-    return outcome;
-  }
-  const int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-    outcome.error = "bind failed: " + systemError(errno);
-    ::close(fd);
-    return outcome;
-  }
-  if (!setNonBlocking(fd)) {
-    outcome.error = "set_nonblocking failed: " + systemError(errno);
-    ::close(fd);
-    return outcome;
-  }
-  sockaddr_in bound{};
-  socklen_t length = sizeof bound;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
-    outcome.error = "local_addr failed: " + systemError(errno);
-    ::close(fd);
-    return outcome;
-  }
-  outcome.listener = {fd, ntohs(bound.sin_port)};
-  return outcome;
-}
 
 // The server's event loops: one single-threaded context per thread, each connection kept on one of
 // them, so a connection's work never hops between threads. The first loop also accepts.
@@ -219,6 +156,9 @@ class StaticServer::Session : public std::enable_shared_from_this<Session> {
     }
     const auto& request = parser_->get();
     if (request.version() != 10 && request.version() != 11) return answerAndClose(http::status::bad_request);
+    if (request.count(http::field::host) != 1 || !isLoopbackHost(view(request[http::field::host]), server_.port_)) {
+      return answerAndClose(http::status::misdirected_request);
+    }
 
     auto planned = planStaticResponse(server_.root_, view(request.method_string()), view(request.target()),
                                       view(request[http::field::range]));
@@ -259,43 +199,20 @@ class StaticServer::Session : public std::enable_shared_from_this<Session> {
   // buffer is full, so one slow reader never holds a thread.
   void sendFile(bool keepAlive) {
     auto& socket = stream_.socket();
-#ifdef __linux__
     while (fileRemain_ > 0) {
-      auto offset = static_cast<off_t>(fileOffset_);
-      const auto sent = ::sendfile(socket.native_handle(), file_.get(), &offset, fileRemain_);
-      if (sent > 0) {
-        fileOffset_ += static_cast<std::uint64_t>(sent);
-        fileRemain_ -= static_cast<std::uint64_t>(sent);
-      } else if (sent < 0 && errno == EINTR) {
-        continue;
-      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        return socket.async_wait(tcp::socket::wait_write,
-                                 [self = shared_from_this(), keepAlive](beast::error_code waitError) {
-                                   if (waitError) return self->close();
-                                   self->sendFile(keepAlive);
-                                 });
-      } else {
-        return close();  // an error, or the file shrank while it was being sent
+      switch (sendFileSpan(socket.native_handle(), file_, fileOffset_, fileRemain_, chunk_)) {
+        case SpanProgress::Sent:
+          continue;
+        case SpanProgress::SocketFull:
+          return socket.async_wait(tcp::socket::wait_write,
+                                   [self = shared_from_this(), keepAlive](beast::error_code waitError) {
+                                     if (waitError) return self->close();
+                                     self->sendFile(keepAlive);
+                                   });
+        case SpanProgress::Failed:
+          return close();  // an error, or the file shrank while it was being sent
       }
     }
-#else
-    if (fileRemain_ > 0) {
-      chunk_.resize(kFileChunk);
-      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(fileRemain_, chunk_.size()));
-      ssize_t got;
-      do {
-        got = ::pread(file_.get(), chunk_.data(), want, static_cast<off_t>(fileOffset_));
-      } while (got < 0 && errno == EINTR);
-      if (got <= 0) return close();
-      fileOffset_ += static_cast<std::uint64_t>(got);
-      fileRemain_ -= static_cast<std::uint64_t>(got);
-      return net::async_write(socket, net::buffer(chunk_.data(), static_cast<std::size_t>(got)),
-                              [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
-                                if (ec) return self->close();
-                                self->sendFile(keepAlive);
-                              });
-    }
-#endif
     file_ = FileHandle();
     if (!keepAlive) return close();
     awaitRequest();
@@ -329,20 +246,18 @@ class StaticServer::Session : public std::enable_shared_from_this<Session> {
   std::uint64_t fileOffset_ = 0;
   std::uint64_t fileRemain_ = 0;
   bool lingerOnClose_ = false;
-#ifndef __linux__
-  std::vector<char> chunk_;
-#endif
+  std::vector<char> chunk_;  // for systems that cannot send straight from the file
 };
 
 StaticServer::StaticServer(LoopbackListener listener, std::filesystem::path root, Options options)
-    : listenFd_(listener.fd), port_(listener.port), root_(std::move(root)), options_(std::move(options)) {}
+    : listenFd_(listener.fd), port_(listener.port), root_(ServedFolder::open(root)), options_(std::move(options)) {}
 
 std::unique_ptr<StaticServer> StaticServer::start(LoopbackListener listener, std::filesystem::path root,
                                                   Options options) {
   std::unique_ptr<StaticServer> server(new StaticServer(listener, std::move(root), std::move(options)));
   if (!server->adopt()) {
     server->log("failed to adopt " + server->options_.name + " listener");
-    if (server->listenFd_ >= 0) ::close(server->listenFd_);
+    closeListener(server->listenFd_);
     server->listenFd_ = -1;
   }
   return server;
@@ -423,7 +338,7 @@ void StaticServer::stop() {
       for (auto& thread : loop_->threads) thread.join();
       loop_.reset();
     }
-    if (listenFd_ >= 0) ::close(listenFd_);
+    closeListener(listenFd_);
     listenFd_ = -1;
     running_ = false;
   });

@@ -18,6 +18,8 @@
 //   fs.stat              { path }                            -> HostFileStat
 //   fs.remove            { path, recursive? = true }         -> null
 //   fs.rename            { oldPath, newPath }                -> null
+//   fs.sweepTemporaryFiles { path }                          -> number (temporary files of interrupted atomic
+//                                                               writes removed from that folder and below)
 //   dialog.open          { directory?, multiple?, title? }   -> string | string[] (multiple) | null (cancelled)
 //   dialog.message       { message, title? }                 -> null, once the box is closed
 //   opener.revealItemInDir { path }                          -> null
@@ -27,6 +29,7 @@
 //   window.create        { label, url, title?, width?, height? } -> null (label "game-preview", url on 127.0.0.1 only)
 //   window.getByLabel    { label }                           -> HostWindowInfo | null
 //   window.close         { label }                           -> null (label "game-preview" only)
+// Only the editor's top frame can call: the host refuses requests from any other frame of the page.
 // File operations are limited to the user's home, desktop, documents, downloads and temporary folders
 // (after resolving "..", and symbolic links); anything else is refused with "path not allowed: <path>".
 
@@ -41,6 +44,7 @@ export type HostCommand =
   | 'fs.stat'
   | 'fs.remove'
   | 'fs.rename'
+  | 'fs.sweepTemporaryFiles'
   | 'dialog.open'
   | 'dialog.message'
   | 'opener.revealItemInDir'

@@ -42,6 +42,10 @@ export class HostFileSystem {
   rename(oldPath: string, newPath: string): Promise<void> {
     return this.bridge.invoke<void>('fs.rename', { oldPath, newPath })
   }
+  /** Removes what interrupted atomic writes left in a folder; resolves to how many files went. */
+  sweepTemporaryFiles(path: string): Promise<number> {
+    return this.bridge.invoke<number>('fs.sweepTemporaryFiles', { path })
+  }
   /** The folder the user chose, or null when cancelled. */
   pickFolder(): Promise<string | null> {
     return this.bridge.invoke<string | null>('dialog.open', { directory: true, multiple: false })

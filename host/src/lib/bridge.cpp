@@ -53,6 +53,10 @@ Expected<json> fromStatus(const Status& status) {
 
 std::string serialize(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// A temporary file untouched this long belongs to no write still running: streamed writes touch
+// theirs with every piece, and other processes' writes take well under this.
+constexpr std::chrono::seconds kTemporaryFileMinimumAge{60};
+
 bool hasControlCharacters(std::string_view text) {
   for (const unsigned char c : text) {
     if (c < 0x20 || c == 0x7f) return true;
@@ -141,6 +145,36 @@ void Bridge::writeBytes(std::string path, std::string bytes, std::function<void(
   });
 }
 
+void Bridge::beginWrite(std::string path, std::function<void(Expected<StreamedWrite>)> done) {
+  runtime_->post([this, path = std::move(path), done = std::move(done)] {
+    auto allowed = scope_.allow(path);
+    Expected<StreamedWrite> result = Error::failed("");
+    if (!allowed) {
+      result = allowed.error();
+    } else if (auto writer = files::AtomicWriter::open(*allowed)) {
+      result = StreamedWrite(std::move(*writer));
+    } else {
+      result = writer.error();
+    }
+    auto shared = std::make_shared<Expected<StreamedWrite>>(std::move(result));
+    platform_.runOnMain([done, shared] { done(std::move(*shared)); });
+  });
+}
+
+void Bridge::appendWrite(StreamedWrite write, std::string piece, std::function<void(Status)> done) {
+  runtime_->post([this, write = std::move(write), piece = std::move(piece), done = std::move(done)] {
+    const Status result = write->append(piece);
+    platform_.runOnMain([done, result] { done(result); });
+  });
+}
+
+void Bridge::finishWrite(StreamedWrite write, std::function<void(Status)> done) {
+  runtime_->post([this, write = std::move(write), done = std::move(done)] {
+    const Status result = write->commit();
+    platform_.runOnMain([done, result] { done(result); });
+  });
+}
+
 void Bridge::registerFileCommands() {
   add("fs.exists", Where::Worker, [this](const json& args, Done done) {
     auto path = scope_.allow(stringArg(args, "path"));
@@ -191,6 +225,15 @@ void Bridge::registerFileCommands() {
     if (!path) return done(path.error());
     if (scope_.isTopFolder(*path)) return done(Error::refused("refusing to remove " + path->string()));
     done(fromStatus(files::remove(*path, recursive)));
+  });
+  // Temporary files of atomic writes that a killed process left in a project; run when it is opened.
+  add("fs.sweepTemporaryFiles", Where::Worker, [this](const json& args, Done done) {
+    auto path = scope_.allow(stringArg(args, "path"));
+    if (!path) return done(path.error());
+    auto info = files::metadata(*path);
+    if (!info) return done(info.error());
+    if (!info->isDirectory) return done(Error::invalid("not a folder: " + path->string()));
+    done(json(files::sweepTemporaryFiles(*path, kTemporaryFileMinimumAge)));
   });
   add("fs.rename", Where::Worker, [this](const json& args, Done done) {
     auto from = scope_.allowEntry(stringArg(args, "oldPath"));

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "expected.hpp"
+#include "file_ops.hpp"
 #include "path_scope.hpp"
 #include "platform.hpp"
 #include "preview.hpp"
@@ -41,6 +42,14 @@ class Bridge {
   // File contents as raw bytes, for the binary transport.
   void readBytes(std::string path, std::function<void(Expected<std::string>)> done);
   void writeBytes(std::string path, std::string bytes, std::function<void(Status)> done);
+
+  // A write whose bytes arrive in pieces (a request body): begin, append each piece once the one
+  // before is done, then finish. Only the piece in flight is held in memory; the file changes at
+  // finish, and a write dropped before that leaves it as it was.
+  using StreamedWrite = std::shared_ptr<files::AtomicWriter>;
+  void beginWrite(std::string path, std::function<void(Expected<StreamedWrite>)> done);
+  void appendWrite(StreamedWrite write, std::string piece, std::function<void(Status)> done);
+  void finishWrite(StreamedWrite write, std::function<void(Status)> done);
 
   const PathScope& scope() const { return scope_; }
 

@@ -1,24 +1,20 @@
 #include "file_ops.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <mutex>
 #include <random>
+#include <set>
+
+#include "zarvok/native/system_files.hpp"
 
 namespace zarvok::files {
 namespace fs = std::filesystem;
 
 namespace {
 
-Error systemError(std::string_view what, const fs::path& path, int code) {
-  std::string message = std::string(what) + " " + path.string() + ": " + std::strerror(code);
-  return code == ENOENT ? Error::notFound(std::move(message)) : Error::failed(std::move(message));
-}
+constexpr std::string_view kTemporarySuffix = ".zarvok-tmp";
 
 Error codeError(std::string_view what, const fs::path& path, const std::error_code& ec) {
   std::string message = std::string(what) + " " + path.string() + ": " + ec.message();
@@ -26,42 +22,30 @@ Error codeError(std::string_view what, const fs::path& path, const std::error_co
                                                     : Error::failed(std::move(message));
 }
 
-std::int64_t mtimeOf(const struct stat& info) {
-#ifdef __APPLE__
-  const auto& time = info.st_mtimespec;
-#else
-  const auto& time = info.st_mtim;
-#endif
-  return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
-}
-
 std::string temporaryName(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
   static const unsigned seed = std::random_device{}();
-  std::mt19937 generator(seed ^ (counter++ * 2654435761u) ^ static_cast<unsigned>(::getpid()));
+  std::mt19937 generator(seed ^ (counter++ * 2654435761u));
   char suffix[9];
   std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(generator()));
   std::string name = ".";
-  name += target.filename().string();
-  name += '.';
-  name += suffix;
-  name += ".zarvok-tmp";
+  name.append(target.filename().string()).append(".").append(suffix).append(kTemporarySuffix);
   return name;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const auto written = ::write(fd, data, std::min<std::size_t>(left, 1 << 30));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
+// Temporary files this process is writing right now: a sweep leaves them alone whatever their age.
+struct Writing {
+  std::mutex mutex;
+  std::set<fs::path> paths;
+};
+Writing& writing() {
+  static Writing instance;
+  return instance;
+}
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -72,78 +56,130 @@ bool exists(const fs::path& path) {
 }
 
 Expected<std::string> readAll(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return systemError("cannot read", path, errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return systemError("cannot read", path, code);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return Error::failed("cannot read " + path.string() + ": is a directory");
-  }
+  std::error_code ec;
+  FileHandle file = openFile(path, OpenMode::Read, ec);
+  if (!file) return codeError("cannot read", path, ec);
+  const auto info = infoOf(file, ec);
+  if (!info) return codeError("cannot read", path, ec);
+  if (info->kind == FileInfo::Kind::Directory) return Error::failed("cannot read " + path.string() + ": is a directory");
   std::string bytes;
-  bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
+  bytes.resize(info->kind == FileInfo::Kind::Regular ? static_cast<std::size_t>(info->size) : 0);
   std::size_t filled = 0;
   while (true) {
     if (filled == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 64 * 1024));
-    const auto got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return systemError("cannot read", path, code);
-    }
+    const auto got = readSome(file, bytes.data() + filled, bytes.size() - filled, ec);
+    if (ec) return codeError("cannot read", path, ec);
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    filled += got;
   }
-  ::close(fd);
   bytes.resize(filled);
   return bytes;
 }
 
-Status writeAtomically(const fs::path& path, std::string_view bytes) {
-  struct stat existing {};
-  const bool replacing = ::stat(path.c_str(), &existing) == 0;
-  if (replacing && S_ISDIR(existing.st_mode)) return Error::failed("cannot write " + path.string() + ": is a directory");
-
-  const fs::path folder = path.parent_path();
+struct AtomicWriter::State {
+  fs::path target;
   fs::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = folder / temporaryName(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return systemError("cannot write", path, errno);
-  }
-  if (fd < 0) return Error::failed("cannot write " + path.string() + ": no free temporary name");
+  FileHandle file;
+  bool done = false;
+};
 
-  auto fail = [&](int code) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return systemError("cannot write", path, code);
-  };
-  if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) return fail(errno);
-  if (!writeAll(fd, bytes)) return fail(errno);
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(temporary.c_str());
-    return systemError("cannot write", path, code);
+AtomicWriter::AtomicWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Expected<std::unique_ptr<AtomicWriter>> AtomicWriter::open(const fs::path& path) {
+  std::error_code ec;
+  const auto existing = infoOf(path, true, ec);
+  if (existing && existing->kind == FileInfo::Kind::Directory) {
+    return Error::failed("cannot write " + path.string() + ": is a directory");
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int code = errno;
-    ::unlink(temporary.c_str());
-    return systemError("cannot write", path, code);
+  auto state = std::make_unique<State>();
+  state->target = path;
+  for (int attempt = 0; attempt < 16 && !state->file; ++attempt) {
+    state->temporary = path.parent_path() / temporaryName(path);
+    state->file = openFile(state->temporary, OpenMode::CreateNew, ec);
+    if (!state->file && ec != std::errc::file_exists) return codeError("cannot write", path, ec);
   }
-  // The rename itself lives in the folder: make it durable too.
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
+  if (!state->file) return Error::failed("cannot write " + path.string() + ": no free temporary name");
+  {
+    std::lock_guard lock(writing().mutex);
+    writing().paths.insert(state->temporary);
   }
+  std::unique_ptr<AtomicWriter> writer(new AtomicWriter(std::move(state)));
+  if (existing) {
+    setPermissions(writer->state_->file, existing->permissions, ec);
+    if (ec) return codeError("cannot write", path, ec);
+  }
+  return writer;
+}
+
+AtomicWriter::~AtomicWriter() {
+  if (!state_->done) {
+    state_->file.close();
+    std::error_code ignored;
+    fs::remove(state_->temporary, ignored);
+  }
+  std::lock_guard lock(writing().mutex);
+  writing().paths.erase(state_->temporary);
+}
+
+Status AtomicWriter::append(std::string_view bytes) {
+  if (state_->done || !state_->file) return Error::failed("cannot write " + state_->target.string() + ": already finished");
+  std::error_code ec;
+  writeAll(state_->file, bytes, ec);
+  if (ec) return codeError("cannot write", state_->target, ec);
   return success();
+}
+
+Status AtomicWriter::commit() {
+  if (state_->done || !state_->file) return Error::failed("cannot write " + state_->target.string() + ": already finished");
+  std::error_code ec;
+  syncFile(state_->file, ec);
+  if (!ec) ec = state_->file.close();
+  if (!ec) fs::rename(state_->temporary, state_->target, ec);
+  if (ec) return codeError("cannot write", state_->target, ec);  // the destructor removes the temporary file
+  state_->done = true;
+  // The rename itself lives in the folder: make it durable too.
+  syncFolder(state_->target.parent_path());
+  return success();
+}
+
+Status writeAtomically(const fs::path& path, std::string_view bytes) {
+  auto writer = AtomicWriter::open(path);
+  if (!writer) return writer.error();
+  if (auto appended = (*writer)->append(bytes); !appended) return appended;
+  return (*writer)->commit();
+}
+
+bool isTemporaryName(std::string_view name) {
+  // "." + at least one character + "." + 8 hex digits + the suffix
+  constexpr std::size_t kTail = 1 + 8 + kTemporarySuffix.size();
+  if (name.size() < 2 + kTail || name.front() != '.') return false;
+  if (name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) return false;
+  const auto tail = name.substr(name.size() - kTail);
+  if (tail.front() != '.') return false;
+  return std::all_of(tail.begin() + 1, tail.begin() + 9, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+}
+
+std::size_t sweepTemporaryFiles(const fs::path& folder, std::chrono::seconds minimumAge, std::size_t maxEntries) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return 0;
+  const auto newest = nowMs() - std::chrono::duration_cast<std::chrono::milliseconds>(minimumAge).count();
+  std::size_t removed = 0;
+  std::size_t seen = 0;
+  for (; it != fs::recursive_directory_iterator() && seen < maxEntries; it.increment(ec), ++seen) {
+    if (ec) break;
+    if (!isTemporaryName(it->path().filename().string())) continue;
+    const auto info = infoOf(it->path(), false, ec);
+    if (!info || info->kind != FileInfo::Kind::Regular || info->mtimeMs > newest) continue;
+    {
+      std::lock_guard lock(writing().mutex);
+      if (writing().paths.count(it->path())) continue;
+    }
+    if (fs::remove(it->path(), ec)) ++removed;
+  }
+  return removed;
 }
 
 Status makeDirectory(const fs::path& path, bool recursive) {
@@ -168,12 +204,14 @@ Expected<std::vector<Entry>> listDirectory(const fs::path& path) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     Entry entry;
     entry.name = it->path().filename().string();
-    struct stat info {};
+    std::error_code ignored;
     // Follow links, as the editor shows what a link points to; a dangling one lists as an empty file.
-    if (::stat(it->path().c_str(), &info) == 0 || ::lstat(it->path().c_str(), &info) == 0) {
-      entry.isDirectory = S_ISDIR(info.st_mode);
-      entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(info.st_size);
-      entry.mtimeMs = mtimeOf(info);
+    auto info = infoOf(it->path(), true, ignored);
+    if (!info) info = infoOf(it->path(), false, ignored);
+    if (info) {
+      entry.isDirectory = info->kind == FileInfo::Kind::Directory;
+      entry.size = entry.isDirectory ? 0 : info->size;
+      entry.mtimeMs = info->mtimeMs;
     }
     entries.push_back(std::move(entry));
   }
@@ -183,12 +221,13 @@ Expected<std::vector<Entry>> listDirectory(const fs::path& path) {
 }
 
 Expected<Metadata> metadata(const fs::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return systemError("cannot read metadata of", path, errno);
+  std::error_code ec;
+  const auto info = infoOf(path, true, ec);
+  if (!info) return codeError("cannot read metadata of", path, ec);
   Metadata result;
-  result.isDirectory = S_ISDIR(info.st_mode);
-  result.size = result.isDirectory ? 0 : static_cast<std::uint64_t>(info.st_size);
-  result.mtimeMs = mtimeOf(info);
+  result.isDirectory = info->kind == FileInfo::Kind::Directory;
+  result.size = result.isDirectory ? 0 : info->size;
+  result.mtimeMs = info->mtimeMs;
   return result;
 }
 
@@ -208,7 +247,9 @@ Status remove(const fs::path& path, bool recursive) {
 }
 
 Status rename(const fs::path& from, const fs::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return systemError("cannot move", from, errno);
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec) return codeError("cannot move", from, ec);
   return success();
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "application.hpp"
-#include "bridge_script.hpp"
+#include "page_bridge_script.hpp"
 #include "zarvok/native/request_path.hpp"
 
 namespace zarvok::gtk {
@@ -59,7 +59,13 @@ void serveEmbedded(Application& app, WebKitURISchemeRequest* request, const char
   if (!file) return respondText(request, 404, "");
   auto bytes = app.pack->inflate(*file);
   if (!bytes) return respondText(request, 500, bytes.error().message);
-  respond(request, 200, std::move(*bytes), file->contentType);
+  // The editor's pages frame only their own origin (the browser preview's overlay) and blobs, and are
+  // framed by nobody else: a foreign page inside the editor's window is where an attack would start.
+  Headers framing;
+  if (file->contentType.rfind("text/html", 0) == 0) {
+    framing.emplace_back("Content-Security-Policy", "frame-src 'self' blob:; object-src 'none'; frame-ancestors 'self'");
+  }
+  respond(request, 200, std::move(*bytes), file->contentType, framing);
 }
 
 // The editor may come from the dev server, another origin than this scheme's: it then needs
@@ -82,72 +88,135 @@ std::string queryParameter(const char* query, const char* name) {
   return result;
 }
 
+// A POST body on its way to a file: read a piece, write it, read the next, so a large file never sits
+// in memory whole (the bytes cross from the page in pieces too).
 struct PendingWrite {
   Application* app;
   WebKitURISchemeRequest* request;
-  GInputStream* body;
-  std::string path;
-  std::string bytes;
-  std::size_t filled = 0;
+  GInputStream* body;  // null for an empty body
+  Bridge::StreamedWrite write;
+  std::string piece;
+  std::string partOf;   // the write in pieces this body belongs to, if any
+  bool finish = true;   // false while more pieces of it are to come
+  ~PendingWrite() {
+    if (body) {
+      g_input_stream_close(body, nullptr, nullptr);
+      g_object_unref(body);
+    }
+    g_object_unref(request);
+  }
 };
 
-void finishWrite(Application& app, WebKitURISchemeRequest* request, std::string path, std::string bytes) {
-  const auto cors = corsHeaders(app);
-  g_object_ref(request);
-  app.bridge->writeBytes(std::move(path), std::move(bytes), [request, cors](Status status) {
-    if (status) respondText(request, 204, "", cors);
-    else respondText(request, statusFor(status.error()), status.error().message, cors);
-    g_object_unref(request);
+// Each read asks for several megabytes: reading 8 KiB at a time (as a splice would) costs ten times
+// the copying.
+constexpr std::size_t kBodyPieceSize = 4 * 1024 * 1024;
+constexpr std::size_t kMaxPieceWrites = 8;
+
+void answerWrite(std::unique_ptr<PendingWrite> pending, const Status& status) {
+  const auto cors = corsHeaders(*pending->app);
+  // A failed piece ends its write (the temporary file goes with it); so does the last one.
+  if (!pending->partOf.empty() && (!status || pending->finish)) pending->app->pieceWrites.erase(pending->partOf);
+  if (status) respondText(pending->request, 204, "", cors);
+  else respondText(pending->request, statusFor(status.error()), status.error().message, cors);
+}
+
+void readNextPiece(std::unique_ptr<PendingWrite> pending);
+
+void onPieceRead(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingWrite> pending(static_cast<PendingWrite*>(data));
+  GError* error = nullptr;
+  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+  if (read < 0) {
+    Status failed = Error::invalid(std::string("cannot read the request body: ") + error->message);
+    g_error_free(error);
+    return answerWrite(std::move(pending), failed);  // the unfinished write is dropped: the file stays
+  }
+  Bridge& bridge = *pending->app->bridge;
+  auto write = pending->write;
+  if (read == 0 && !pending->finish) return answerWrite(std::move(pending), success());
+  if (read == 0) {
+    return bridge.finishWrite(write, [pending = pending.release()](Status status) {
+      answerWrite(std::unique_ptr<PendingWrite>(pending), status);
+    });
+  }
+  pending->piece.resize(static_cast<std::size_t>(read));
+  std::string piece = std::move(pending->piece);
+  bridge.appendWrite(write, std::move(piece), [pending = pending.release()](Status status) {
+    std::unique_ptr<PendingWrite> owned(pending);
+    if (!status) return answerWrite(std::move(owned), status);
+    readNextPiece(std::move(owned));
   });
 }
 
-// The body arrives as a stream of unannounced length. Reading it 8 KiB at a time (as a splice
-// would) costs ten times the copying, so each read asks for several megabytes.
-constexpr std::size_t kBodyReadSize = 4 * 1024 * 1024;
-
-void readMoreBody(PendingWrite* pending);
-
-void onBodyRead(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<PendingWrite*>(data);
-  GError* error = nullptr;
-  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
-  if (read > 0) {
-    pending->filled += static_cast<std::size_t>(read);
-    return readMoreBody(pending);
-  }
-  std::unique_ptr<PendingWrite> done(pending);
-  g_input_stream_close(done->body, nullptr, nullptr);
-  g_object_unref(done->body);
-  if (read < 0) {
-    respondText(done->request, 400, std::string("cannot read the request body: ") + error->message,
-                corsHeaders(*done->app));
-    g_error_free(error);
-  } else {
-    done->bytes.resize(done->filled);
-    finishWrite(*done->app, done->request, std::move(done->path), std::move(done->bytes));
-  }
-  g_object_unref(done->request);
-}
-
-void readMoreBody(PendingWrite* pending) {
-  if (pending->bytes.size() - pending->filled < kBodyReadSize) {
-    pending->bytes.resize(std::max(pending->bytes.size() * 2, pending->filled + kBodyReadSize));
-  }
-  g_input_stream_read_async(pending->body, pending->bytes.data() + pending->filled,
-                            pending->bytes.size() - pending->filled, G_PRIORITY_DEFAULT, nullptr, onBodyRead, pending);
+void readNextPiece(std::unique_ptr<PendingWrite> pending) {
+  pending->piece.resize(kBodyPieceSize);
+  auto* raw = pending.release();
+  g_input_stream_read_async(raw->body, raw->piece.data(), raw->piece.size(), G_PRIORITY_DEFAULT, nullptr, onPieceRead,
+                            raw);
 }
 
 void readBodyAndWrite(Application& app, WebKitURISchemeRequest* request, std::string path) {
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return finishWrite(app, request, std::move(path), std::string());  // an empty body comes as none
   g_object_ref(request);
-  readMoreBody(new PendingWrite{&app, request, body, std::move(path), std::string(), 0});
+  auto* pending = new PendingWrite{&app, request, webkit_uri_scheme_request_get_http_body(request), nullptr, {}, {}, true};
+  app.bridge->beginWrite(std::move(path), [pending](Expected<Bridge::StreamedWrite> write) {
+    std::unique_ptr<PendingWrite> owned(pending);
+    if (!write) return answerWrite(std::move(owned), write.error());
+    owned->write = std::move(*write);
+    if (owned->body) return readNextPiece(std::move(owned));
+    // An empty body comes as none.
+    Bridge& bridge = *owned->app->bridge;
+    auto streamed = owned->write;
+    bridge.finishWrite(streamed, [pending = owned.release()](Status status) {
+      answerWrite(std::unique_ptr<PendingWrite>(pending), status);
+    });
+  });
+}
+
+// One piece of a file the page sends in pieces: "first" begins the write, "next" and "last" append
+// to it (a piece's own body streams as any other), "last" then finishes it.
+void writePiece(Application& app, WebKitURISchemeRequest* request, std::string path, const std::string& id,
+                const std::string& part) {
+  const auto cors = corsHeaders(app);
+  const bool validId = !id.empty() && id.size() <= 32 &&
+                       id.find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (!validId || (part != "first" && part != "next" && part != "last")) {
+    return respondText(request, 400, "invalid argument: write and part", cors);
+  }
+  g_object_ref(request);
+  auto* pending = new PendingWrite{&app, request, webkit_uri_scheme_request_get_http_body(request), nullptr, {}, id,
+                                   part == "last"};
+  std::unique_ptr<PendingWrite> owned(pending);
+  if (part != "first") {
+    const auto found = app.pieceWrites.find(id);
+    if (found == app.pieceWrites.end() || found->second.path != path) {
+      return answerWrite(std::move(owned), Error::invalid("no such write in progress: " + id));
+    }
+    owned->write = found->second.write;
+    if (!owned->body) return answerWrite(std::move(owned), Error::invalid("an empty piece"));
+    return readNextPiece(std::move(owned));
+  }
+  // Writes a page abandoned (it was closed halfway) must not pile up.
+  if (app.pieceWrites.size() >= kMaxPieceWrites || app.pieceWrites.count(id)) {
+    owned->partOf.clear();
+    return answerWrite(std::move(owned), Error::refused("too many unfinished writes"));
+  }
+  app.bridge->beginWrite(std::move(path), [pending = owned.release(), path](Expected<Bridge::StreamedWrite> write) {
+    std::unique_ptr<PendingWrite> owned(pending);
+    if (!write) return answerWrite(std::move(owned), write.error());
+    owned->write = std::move(*write);
+    owned->app->pieceWrites[owned->partOf] = Application::PieceWrite{path, owned->write};
+    if (!owned->body) return answerWrite(std::move(owned), Error::invalid("an empty piece"));
+    readNextPiece(std::move(owned));
+  });
 }
 
 void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* query) {
   const auto cors = corsHeaders(app);
-  // Only the editor page in the main window may reach files; never the preview or a popup.
-  if (webkit_uri_scheme_request_get_web_view(request) != app.mainView || !app.bridgeServes(app.mainView)) {
+  // Only the editor page in the main window may reach files; never the preview, a popup, or a frame
+  // inside the editor's page (which does not know the key).
+  const std::string key = queryParameter(query, std::string(kBytesKeyParameter).c_str());
+  if (webkit_uri_scheme_request_get_web_view(request) != app.mainView || !app.bridgeServes(app.mainView) ||
+      !bridgeKeyMatches(app.bridgeKey, key)) {
     return respondText(request, 403, "the host bridge serves the editor only");
   }
   const std::string method = webkit_uri_scheme_request_get_http_method(request);
@@ -164,7 +233,11 @@ void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* q
     });
     return;
   }
-  if (method == "POST") return readBodyAndWrite(app, request, path);
+  if (method == "POST") {
+    const auto write = queryParameter(query, "write");
+    if (write.empty()) return readBodyAndWrite(app, request, path);
+    return writePiece(app, request, path, write, queryParameter(query, "part"));
+  }
   respondText(request, 405, "", cors);
 }
 

@@ -9,6 +9,7 @@
 
 #include "desktop_app.hpp"
 #include "gtk_platform.hpp"
+#include "page_bridge_script.hpp"
 #include "window_rules.hpp"
 
 extern "C" const char zarvok_editor_pack[];
@@ -137,6 +138,7 @@ int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
     }
   }
 
+  app.bridgeKey = newBridgeKey();
   app.platform = std::make_unique<GtkPlatform>(app);
   BridgeConfig config;
   config.allowedFolders = allowedFolders();

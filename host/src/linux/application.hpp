@@ -24,12 +24,20 @@ struct Application {
   AppOptions options;
   std::string startUrl;       // what the main window loads
   std::string editorOrigin;   // the only origin that may use the bridge
+  std::string bridgeKey;      // proves a request comes from the editor's top frame (page_bridge_script.hpp)
   std::optional<EmbeddedPack> pack;
 
   WebKitWebContext* context = nullptr;
   GtkWidget* mainWindow = nullptr;
   WebKitWebView* mainView = nullptr;
   std::map<std::string, GtkWidget*> windows;  // label -> top-level window (the preview)
+
+  // Files the editor page is sending in pieces, by the page's id for each (app_scheme.cpp).
+  struct PieceWrite {
+    std::string path;
+    Bridge::StreamedWrite write;
+  };
+  std::map<std::string, PieceWrite> pieceWrites;
 
   std::unique_ptr<GtkPlatform> platform;
   std::unique_ptr<Bridge> bridge;
@@ -40,7 +48,7 @@ struct Application {
 
 // Wiring, one concern per file.
 void registerAppScheme(Application& app);                         // app_scheme.cpp
-void installBridge(Application& app, WebKitUserContentManager*);  // script_bridge.cpp
+void installBridge(Application& app, WebKitUserContentManager*);  // bridge_messages.cpp
 void connectPageHandlers(Application& app, WebKitWebView* view);  // page_handlers.cpp
 WebKitWebView* createWebView(Application& app, WebKitUserContentManager* content, WebKitWebView* related);  // web_views.cpp
 GtkWidget* createPreviewWindow(Application& app, const WindowSpec& spec);                                 // web_views.cpp

@@ -126,6 +126,29 @@ describe('the bridge', () => {
   })
 })
 
+describe('large writes', () => {
+  test('go in pieces and land whole, from a view into a larger buffer and from a Blob', async () => {
+    const folder = path.join(host.home, 'Documents/Large')
+    await invoke('fs.mkdir', { path: folder, recursive: true })
+    // Made in the page (16 MiB + 5 bytes inside a larger buffer, 9 MiB as a Blob), hashed there and here.
+    const digests = await host.session.evaluate<string[]>(
+      `const hex = async (buffer) => Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', buffer)), (b) => b.toString(16).padStart(2, '0')).join('');
+       const whole = new Uint8Array(16 * 1024 * 1024 + 5 + 100);
+       for (let i = 0; i < whole.length; i++) whole[i] = (i * 31 + (i >> 13)) & 255;
+       const view = whole.subarray(60, 60 + 16 * 1024 * 1024 + 5);
+       await window.zarvokHost.writeBytes(arguments[0], view);
+       const blob = new Blob([whole.subarray(0, 9 * 1024 * 1024)]);
+       await window.zarvokHost.writeBytes(arguments[1], blob);
+       return [await hex(view.slice()), await hex(await blob.arrayBuffer())]`,
+      [path.join(folder, 'movie.webm'), path.join(folder, 'music.ogg')],
+    )
+    const digest = (file: string) => crypto.createHash('sha256').update(fs.readFileSync(path.join(folder, file))).digest('hex')
+    expect([digest('movie.webm'), digest('music.ogg')]).toEqual(digests)
+    expect(fs.statSync(path.join(folder, 'movie.webm')).size).toBe(16 * 1024 * 1024 + 5)
+    expect(fs.readdirSync(folder).sort()).toEqual(['movie.webm', 'music.ogg'])
+  })
+})
+
 describe('the game preview', () => {
   test('serves the built game on a loopback port, shown in its own window without the bridge', async () => {
     const game = path.join(host.home, 'preview-game')

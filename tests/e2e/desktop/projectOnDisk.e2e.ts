@@ -74,6 +74,16 @@ test('a Blank Project created in the hub is written to the chosen folder, and re
   await session.click(await session.find('[aria-label="Project menu"]'))
   await session.click(await waitFor(() => session.findXPath(`//*[@role='menuitem'][normalize-space()='Close Project']`), 'the project menu'))
   const card = await waitFor(() => session.find('[data-project="Moonlit Tale"]'), 'the project in My Projects', 20_000)
+  // What a write killed halfway leaves; opening the project clears it (and nothing that merely looks alike).
+  const leftover = path.join(folder, 'assets/scenes/.intro.zvsc.0badf00d.zarvok-tmp')
+  const lookalike = path.join(folder, 'assets/.notes.txt.tmp')
+  const old = new Date(Date.now() - 10 * 60_000)
+  for (const file of [leftover, lookalike]) {
+    fs.writeFileSync(file, 'half')
+    fs.utimesSync(file, old, old)
+  }
   await session.click(card)
   await waitFor(async () => (await projectNameInTitleBar()) === 'Moonlit Tale', 'the reopened project', 20_000)
+  await waitFor(() => !fs.existsSync(leftover), 'the leftover of a killed write to go')
+  expect(fs.existsSync(lookalike)).toBe(true)
 })

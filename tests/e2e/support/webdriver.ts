@@ -149,6 +149,10 @@ export class Session {
     if (!outcome.ok) throw new Error(outcome.error)
     return outcome.value as T
   }
+  /** Moves into a frame (an element of the current one), or back to the top with null. */
+  switchToFrame(element: string | null): Promise<void> {
+    return this.command('POST', '/frame', { id: element === null ? null : elementReference(element) })
+  }
   setScriptTimeout(ms: number): Promise<void> {
     return this.command('POST', '/timeouts', { script: ms })
   }

@@ -34,9 +34,11 @@ export class DesktopProjectBackend extends StorageBackend {
     return this.host?.base ?? null
   }
 
+  /** Makes `folder` the open project, clearing what interrupted writes left there (without waiting for it). */
   private open(folder: string): void {
     this.host = new HostStorage(this.fs, folder)
     this.openStorage(this.host, lastSegment(folder))
+    this.fs.sweepTemporaryFiles(folder).catch(() => {})
   }
 
   private close(): void {

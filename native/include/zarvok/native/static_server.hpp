@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "zarvok/native/static_files.hpp"
+
 namespace zarvok {
 
 // A listening TCP socket on 127.0.0.1 at a port the system chose, in non-blocking mode.
@@ -28,7 +30,8 @@ struct ListenerOutcome {
 ListenerOutcome openLoopbackListener();
 
 // Serves the files below a folder over HTTP/1.1 on an adopted listener (see planStaticResponse for
-// what is answered), with Boost.Beast on a few Asio event loops of its own, each on its own thread;
+// what is answered; the folder is opened once, at the start), only to requests whose Host header
+// names this loopback server (isLoopbackHost; others get 421), with Boost.Beast on a few Asio event loops of its own, each on its own thread;
 // connections are served concurrently. Stopping closes the listener and every open connection at
 // once, so the port is free and no connection lingers when stop() returns.
 class StaticServer {
@@ -66,7 +69,7 @@ class StaticServer {
 
   int listenFd_;
   std::uint16_t port_;
-  std::filesystem::path root_;
+  ServedFolder root_;  // opened once, at the start
   Options options_;
   std::atomic<bool> running_{false};
   std::atomic<std::size_t> connections_{0};

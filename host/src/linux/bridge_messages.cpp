@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "application.hpp"
-#include "bridge_script.hpp"
+#include "page_bridge_script.hpp"
 #include "desktop_app.hpp"
 
 namespace zarvok::gtk {
@@ -10,13 +10,16 @@ namespace {
 
 gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& app = *static_cast<Application*>(data);
-  if (!app.bridgeServes(app.mainView)) {
-    webkit_script_message_reply_return_error_message(reply, "the host bridge serves the editor only");
-    return TRUE;
-  }
+  // Every frame of the main view can post here; only the editor's top frame knows the key.
   gchar* text = jsc_value_to_json(value, 0);
   auto message = nlohmann::json::parse(text ? text : "", nullptr, false);
   g_free(text);
+  const bool keyed = message.is_object() && message.contains("key") && message["key"].is_string() &&
+                     bridgeKeyMatches(app.bridgeKey, message["key"].get_ref<const std::string&>());
+  if (!keyed || !app.bridgeServes(app.mainView)) {
+    webkit_script_message_reply_return_error_message(reply, "the host bridge serves the editor only");
+    return TRUE;
+  }
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "malformed bridge request");
     return TRUE;
@@ -42,8 +45,8 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
 }  // namespace
 
 void installBridge(Application& app, WebKitUserContentManager* content) {
-  const auto script = bridgeScript("linux", kAppVersion, kAppOrigin);
-  // Only the editor's pages get the bridge object (patterns ignore the port).
+  const auto script = pageBridgeScript("linux", kAppVersion, kAppOrigin, app.bridgeKey);
+  // Only the editor's pages get the bridge object, in their top frame only (patterns ignore the port).
   const auto scheme = app.editorOrigin.find("://");
   const auto hostEnd = app.editorOrigin.find(':', scheme + 3);
   const std::string pattern = app.editorOrigin.substr(0, hostEnd) + "/*";
