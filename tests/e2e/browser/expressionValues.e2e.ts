@@ -4,8 +4,8 @@ import os from 'node:os'
 import path from 'node:path'
 import type { Browser } from 'playwright-core'
 import { launchChromium } from '../support/browser'
-import { openGame, type GamePage } from '../support/gameHarness'
-import { buildTemplateGame, type BuiltGame } from '../support/templateGame'
+import { openGame, type GamePage } from '../support/gamePage'
+import { buildProjectGame, type BuiltGame } from '../support/builtGame'
 
 // Variables hold whatever a player typed or an author wrote: names in any language, quotes,
 // backslashes, text that looks like code. A project on disk is built by the real command line and
@@ -107,7 +107,7 @@ let played: GamePage
 
 beforeAll(async () => {
   projectDir = writeProject(PROJECT)
-  game = await buildTemplateGame(projectDir, { dev: true })
+  game = await buildProjectGame(projectDir, { dev: true })
   browser = await launchChromium()
   played = await openGame(browser, game)
 })
