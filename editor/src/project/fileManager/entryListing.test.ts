@@ -42,10 +42,10 @@ describe('the listing of a folder', () => {
 
   test.each([
     [0, '0 B'],
-    [1023, '1023 B'],
+    [1023, '1,023 B'],
     [1024, '1.0 KB'],
     [1536, '1.5 KB'],
-    [1024 * 1024 - 1, '1024.0 KB'],
+    [1024 * 1024 - 1, '1,024.0 KB'],
     [5.25 * 1024 * 1024, '5.3 MB'],
     [undefined, '-'],
   ])('size %j reads %j', (bytes, text) => {
@@ -56,9 +56,9 @@ describe('the listing of a folder', () => {
     const now = Date.UTC(2024, 4, 20, 12, 0, 0)
     const minute = 60_000
     expect(formatModified(now - 59_000, now)).toBe('Just now')
-    expect(formatModified(now - 5 * minute, now)).toBe('5m ago')
-    expect(formatModified(now - 3 * 60 * minute, now)).toBe('3h ago')
-    expect(formatModified(now - 6 * 24 * 60 * minute, now)).toBe('6d ago')
+    expect(formatModified(now - 5 * minute, now)).toBe('5 min. ago')
+    expect(formatModified(now - 3 * 60 * minute, now)).toBe('3 hr. ago')
+    expect(formatModified(now - 6 * 24 * 60 * minute, now)).toBe('6 days ago')
     expect(formatModified(Date.UTC(2024, 2, 3, 12), now, 'en-GB')).toBe('3 Mar')
     expect(formatModified(undefined, now)).toBe('-')
   })

@@ -4,6 +4,7 @@
 import type { DirEntry } from '../backends/projectBackend'
 import { fileExtension } from '../fileKinds'
 import { t } from '@/kit/catalogue'
+import { formatAge, formatDecimal, type AgeStyle } from '@/kit/catalogue/formats'
 
 export type SortKey = 'name' | 'type' | 'modified' | 'size'
 export const SORT_KEYS: readonly SortKey[] = ['name', 'type', 'modified', 'size']
@@ -64,26 +65,19 @@ export function entryTypeLabel(entry: Pick<DirEntry, 'name' | 'kind'>): string {
 const KB = 1024
 const MB = 1024 * 1024
 
-export function formatSize(bytes: number | undefined): string {
+export function formatSize(bytes: number | undefined, locale?: string): string {
   if (bytes === undefined || !Number.isFinite(bytes)) return t('fileManager.time.unknown')
-  if (bytes < KB) return t('fileManager.size.bytes', { n: bytes })
-  if (bytes < MB) return t('fileManager.size.kilobytes', { n: (bytes / KB).toFixed(1) })
-  return t('fileManager.size.megabytes', { n: (bytes / MB).toFixed(1) })
+  if (bytes < KB) return t('fileManager.size.bytes', { n: formatDecimal(bytes, 0, locale) })
+  if (bytes < MB) return t('fileManager.size.kilobytes', { n: formatDecimal(bytes / KB, 1, locale) })
+  return t('fileManager.size.megabytes', { n: formatDecimal(bytes / MB, 1, locale) })
 }
 
-const MINUTE = 60_000
-const HOUR = 60 * MINUTE
-const DAY = 24 * HOUR
+const ROW_AGE: AgeStyle = { words: 'short', date: { day: 'numeric', month: 'short' } }
 
-/** "Just now", "5m ago", "3h ago", "2d ago", then the day and short month; "-" when unknown. */
+/** "Just now", "5 min. ago", "yesterday", then the day and short month, in the interface language; "-" when unknown. */
 export function formatModified(moment: number | undefined, now: number = Date.now(), locale?: string): string {
   if (moment === undefined || !Number.isFinite(moment) || moment <= 0) return t('fileManager.time.unknown')
-  const elapsed = Math.max(0, now - moment)
-  if (elapsed < MINUTE) return t('fileManager.time.justNow')
-  if (elapsed < HOUR) return t('fileManager.time.minutesAgo', { n: Math.floor(elapsed / MINUTE) })
-  if (elapsed < DAY) return t('fileManager.time.hoursAgo', { n: Math.floor(elapsed / HOUR) })
-  if (elapsed < 7 * DAY) return t('fileManager.time.daysAgo', { n: Math.floor(elapsed / DAY) })
-  return new Date(moment).toLocaleDateString(locale, { day: 'numeric', month: 'short' })
+  return formatAge(moment, now, ROW_AGE, locale) ?? t('fileManager.time.justNow')
 }
 
 const THUMBNAIL_EXTENSIONS: ReadonlySet<string> = new Set(['png', 'jpg', 'jpeg', 'bmp', 'gif', 'webp', 'svg', 'avif'])

@@ -34,12 +34,12 @@ describe('time since', () => {
   test.each([
     [0, 'Just now'],
     [59_999, 'Just now'],
-    [60_000, '1m ago'],
-    [59 * 60_000 + 59_999, '59m ago'],
-    [60 * 60_000, '1h ago'],
-    [23 * 3_600_000 + 3_599_999, '23h ago'],
-    [24 * 3_600_000, '1d ago'],
-    [7 * 86_400_000 - 1, '6d ago'],
+    [60_000, '1 minute ago'],
+    [59 * 60_000 + 59_999, '59 minutes ago'],
+    [60 * 60_000, '1 hour ago'],
+    [23 * 3_600_000 + 3_599_999, '23 hours ago'],
+    [24 * 3_600_000, 'yesterday'],
+    [7 * 86_400_000 - 1, '6 days ago'],
     [-5_000, 'Just now'],
   ])('%i ms ago → %s', (elapsed, text) => {
     expect(timeSince(now - elapsed, now)).toBe(text)

@@ -1,15 +1,9 @@
 import { t } from '@/kit/catalogue'
+import { formatAge, type AgeStyle } from '@/kit/catalogue/formats'
 
-const MINUTE = 60_000
-const HOUR = 60 * MINUTE
-const DAY = 24 * HOUR
+const CARD_AGE: AgeStyle = { words: 'long', date: { day: 'numeric', month: 'short', year: 'numeric' } }
 
-/** "Just now", "5m ago", "3h ago", "2d ago", or the date in the user's locale after a week. */
+/** "Just now", "5 minutes ago", "yesterday", "2 days ago", then the date, in the interface language. */
 export function timeSince(moment: number, now: number = Date.now(), locale?: string): string {
-  const elapsed = Math.max(0, now - moment)
-  if (elapsed < MINUTE) return t('hub.time.justNow')
-  if (elapsed < HOUR) return t('hub.time.minutesAgo', { n: Math.floor(elapsed / MINUTE) })
-  if (elapsed < DAY) return t('hub.time.hoursAgo', { n: Math.floor(elapsed / HOUR) })
-  if (elapsed < 7 * DAY) return t('hub.time.daysAgo', { n: Math.floor(elapsed / DAY) })
-  return new Date(moment).toLocaleDateString(locale, { day: 'numeric', month: 'short', year: 'numeric' })
+  return formatAge(moment, now, CARD_AGE, locale) ?? t('hub.time.justNow')
 }
