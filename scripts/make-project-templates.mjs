@@ -17,8 +17,10 @@ const FIXED_DATE = new Date(Date.UTC(2026, 0, 1, 0, 0, 0))
 const PROJECT_SETTING_DEFAULTS = JSON.parse(
   fs.readFileSync(path.join(repoRoot, 'project-templates', 'source', 'projectSettingsDefaults.json'), 'utf8'),
 )
+// The product version that made the template is package.json's.
+const PRODUCT_VERSION = JSON.parse(fs.readFileSync(path.join(repoRoot, 'package.json'), 'utf8')).version
 function blankProjectJson(name) {
-  return { name, ...PROJECT_SETTING_DEFAULTS }
+  return { name, ...PROJECT_SETTING_DEFAULTS, 'project.zarvokVersion': PRODUCT_VERSION }
 }
 
 const DEFAULT_STYLES = [

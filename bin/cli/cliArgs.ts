@@ -52,9 +52,3 @@ export function parseArgs(argv: string[]): ParsedArgs {
   if (parsed.folder === '') return { command: 'error', message: 'No project folder given' }
   return parsed
 }
-
-/** A file name made from a project name: path separators and control characters become "_". */
-export function archiveFileName(projectName: string): string {
-  const safe = projectName.replace(/[/\\:*?"<>|\u0000-\u001f]/g, '_').trim()
-  return `${safe === '' || safe === '.' || safe === '..' ? 'project' : safe}_build.zip`
-}

@@ -6,7 +6,8 @@ import type { BuildPieces, BuildServices } from '../../editor/src/build/buildSer
 import { logLine } from '../../editor/src/build/buildLogFormat'
 import { terserMinifier } from '../../editor/src/build/minifier'
 import { loadTemplate } from '../../editor/src/build/templateSource'
-import { archiveFileName, parseArgs, USAGE } from './cliArgs'
+import { archiveFileName } from '../../editor/src/build/buildNames'
+import { parseArgs, USAGE } from './cliArgs'
 import { NodeProjectBackend, writeBlobAtomic } from './nodeProjectBackend'
 import { diskShellSource, diskSplashSource, findHome } from './nodeSources'
 

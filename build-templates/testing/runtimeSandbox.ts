@@ -8,6 +8,7 @@ import vm from 'node:vm'
 import { fileURLToPath } from 'node:url'
 import { Window } from 'happy-dom'
 import { fillTemplate } from '@/build/templateTokens'
+import { EDITOR_VERSION } from '@/kit/config/editorConfig'
 
 const templatesDir = fileURLToPath(new URL('..', import.meta.url))
 
@@ -17,7 +18,7 @@ export const TEST_TOKENS: Record<string, string> = {
   DISPLAY_HEIGHT: '720',
   BACKGROUND_COLOUR: '#000000',
   APP_VERSION: '1.2.3',
-  ZARVOK_VERSION: '0.8.5',
+  ZARVOK_VERSION: EDITOR_VERSION,
   ASSET_MANIFEST: '[]',
   CHARACTER_REGISTRY: '{}',
   DEFAULT_VARIABLES: '{}',

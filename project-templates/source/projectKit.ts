@@ -6,6 +6,7 @@ import { styleFromForm, styleToForm, type StyleRecord } from '../../editor/src/n
 import { characterFromJson, characterToText } from '../../editor/src/narrative/characters/characterDocument'
 import { stableUuid } from './stableIds'
 import projectSettingDefaults from './projectSettingsDefaults.json'
+import packageJson from '../../package.json'
 
 // The files of one template project, by project-relative path, and how they are written to disk.
 
@@ -13,10 +14,15 @@ export type ProjectFiles = Map<string, string | Uint8Array>
 
 /**
  * project.json with every setting the settings window shows, at its default unless given. `id` is
- * empty and there is no `created`: a project made from the template gets its own.
+ * empty and there is no `created`: a project made from the template gets its own. The product
+ * version is package.json's.
  */
 export function projectSettings(name: string, overrides: Record<string, unknown>): Record<string, unknown> {
-  const settings: Record<string, unknown> = { name, ...structuredClone(projectSettingDefaults) }
+  const settings: Record<string, unknown> = {
+    name,
+    ...structuredClone(projectSettingDefaults),
+    'project.zarvokVersion': packageJson.version,
+  }
   for (const [key, value] of Object.entries(overrides)) {
     if (!(key in settings)) throw new Error(`unknown project setting "${key}"`)
     settings[key] = value

@@ -3,7 +3,7 @@
 // hyphen, a reserved word), so they are written only as quoted strings, URL segments and
 // bracketed keys, never as bare identifiers.
 
-import { escapeHtmlText, jsonForScript } from './templateTokens'
+import { htmlText, scriptJson } from '@/kit/gameText'
 
 export interface BootSequence {
   /** Compiled scenes loaded with the page: the kept splash scenes and the start scene. */
@@ -25,11 +25,11 @@ export function bootTokens(boot: BootSequence): Record<string, string> {
     FIRST_SCENE: JSON.stringify(boot.startScene),
     SPLASH_AUTO_ADVANCE: JSON.stringify(boot.autoAdvance),
     SCENE_LIST: boot.bootScenes
-      .map((name) => `<script src="${escapeHtmlText(compiledScenePath(name))}"></script>`)
+      .map((name) => `<script src="${htmlText(compiledScenePath(name))}"></script>`)
       .join('\n'),
     SCENE_REGISTRY: boot.bootScenes
       .map((name) => {
-        const key = jsonForScript(name)
+        const key = scriptJson(name)
         return `SceneManager.Register(${key}, scenes[${key}]);`
       })
       .join('\n'),
@@ -51,7 +51,7 @@ export function moduleTokens(modules: RuntimeModules): Record<string, string> {
   if (modules.spine) imports['@esotericsoftware/spine-player'] = './vendor/spine/spine-player.js'
   return {
     IMPORT_MAP: Object.keys(imports).length
-      ? `<script type="importmap">\n{"imports": ${jsonForScript(imports, 0)}}\n</script>`
+      ? `<script type="importmap">\n{"imports": ${scriptJson(imports, 0)}}\n</script>`
       : '',
     DORAVIZO_SCRIPT_TAG: modules.narrative ? '<script src="doravizo.js"></script>' : '',
     ZV3D_PLAYER_SCRIPT_TAG: modules.threeD ? '<script type="module" src="managers/zv3dPlayer.js"></script>' : '',

@@ -93,3 +93,12 @@ export const BUILTIN_SPLASH_SCENES: Record<string, string> = {
 export function isSafeRelativePath(segments: readonly string[]): boolean {
   return segments.length > 0 && isSafePath(segments)
 }
+
+/**
+ * The archive a build is offered or written as, "<project name>_build.zip"; in the name, path
+ * separators and control characters become "_".
+ */
+export function archiveFileName(projectName: string): string {
+  const safe = projectName.replace(/[/\\:*?"<>|\u0000-\u001f]/g, '_').trim()
+  return `${safe === '' || safe === '.' || safe === '..' ? 'project' : safe}_build.zip`
+}

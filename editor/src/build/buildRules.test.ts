@@ -97,8 +97,8 @@ describe('font-face rules', () => {
 
   test('a quote or backslash in a file name cannot end the CSS string', () => {
     const rule = fontFaceRule(asset('Bad"Name\\-400.ttf', 'fonts/bad"name\\-400.ttf', 'font'))!
-    expect(rule).toContain('font-family: "Bad\\22 Name\\5c -400";')
-    expect(rule).toContain('url("assets/fonts/bad\\22 name\\5c -400.ttf")')
+    expect(rule).toContain('font-family: "Bad\\"Name\\\\-400";')
+    expect(rule).toContain('url("assets/fonts/bad\\"name\\\\-400.ttf")')
   })
 })
 

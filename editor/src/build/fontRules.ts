@@ -1,4 +1,4 @@
-import { escapeCssString as cssQuoted } from './templateTokens'
+import { cssString, cssUrl } from '@/kit/gameText'
 import { extensionOf, withoutExtension } from './buildNames'
 import type { CollectedAsset } from './buildTypes'
 
@@ -18,8 +18,8 @@ export function fontFaceRule(asset: CollectedAsset): string | null {
   const format = FORMATS[ext] ?? ext
   return [
     '@font-face {',
-    `\tfont-family: "${cssQuoted(family)}";`,
-    `\tsrc: url("${cssQuoted(`assets/${asset.relativePath}`)}") format("${cssQuoted(format)}");`,
+    `\tfont-family: ${cssString(family)};`,
+    `\tsrc: ${cssUrl(`assets/${asset.relativePath}`)} format(${cssString(format)});`,
     `\tfont-weight: ${weight};`,
     `\tfont-style: ${italic ? 'italic' : 'normal'};`,
     '}',

@@ -22,14 +22,3 @@ const utf8 = new TextDecoder('utf-8')
 export function decodeText(bytes: Uint8Array): string {
   return utf8.decode(bytes)
 }
-
-/** A root JSON file: absent when missing; a parse error is reported as absent too. */
-export async function readJson(reader: ProjectReader, path: ProjectPath): Promise<unknown | undefined> {
-  const bytes = await reader.readBytes(path)
-  if (!bytes) return undefined
-  try {
-    return JSON.parse(decodeText(bytes))
-  } catch {
-    return undefined
-  }
-}

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest'
 import fs from 'node:fs'
 import { fileURLToPath } from 'node:url'
-import { escapeCssString, fillTemplate, templateTokenNames, TOKEN_CONTEXTS } from './templateTokens'
+import { fillTemplate, templateTokenNames, TOKEN_CONTEXTS } from './templateTokens'
 import { RUNTIME_TEMPLATES } from './runtimeTemplates'
 
 describe('fillTemplate escaping', () => {
@@ -55,10 +55,6 @@ describe('fillTemplate escaping', () => {
 
   test('replacement patterns in values are taken literally', () => {
     expect(fillTemplate('@@SCENE_REGISTRY@@', { SCENE_REGISTRY: "$& $' $1" })).toBe("$& $' $1")
-  })
-
-  test('CSS strings cannot be closed from inside', () => {
-    expect(escapeCssString('My "Font"\\\n')).toBe('My \\22 Font\\22 \\5c \\a ')
   })
 })
 

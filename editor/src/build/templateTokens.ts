@@ -2,6 +2,8 @@
 // it lands in, so that project data (a project name with "<", a version with a quote) can never
 // change what the page or a script does.
 
+import { htmlText, jsStringContent, scriptJson } from '@/kit/gameText'
+
 /** Where a token's value lands, and so how it is escaped or checked. */
 export type TokenContext =
   /** HTML text content: `&`, `<`, `>`, `"` and `'` become character references. */
@@ -70,43 +72,6 @@ export const TOKEN_CONTEXTS: Readonly<Record<string, TokenContext>> = Object.fre
 
 const TOKEN = /@@([A-Z0-9_]+)@@/g
 
-export function escapeHtmlText(value: string): string {
-  return value.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`)
-}
-
-/** The inside of a script string literal (either quote); also safe inside an inline script element. */
-export function escapeJsString(value: string): string {
-  return value.replace(/[\\"'\n\r\u2028\u2029<\0]/g, (c) => {
-    switch (c) {
-      case '\\':
-        return '\\\\'
-      case '"':
-        return '\\"'
-      case "'":
-        return "\\'"
-      case '\n':
-        return '\\n'
-      case '\r':
-        return '\\r'
-      case '\0':
-        return '\\0'
-      default:
-        return '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0')
-    }
-  })
-}
-
-/** The inside of a double-quoted CSS string (font family names, url("...") sources). */
-export function escapeCssString(value: string): string {
-  return value.replace(/[\\"'\n\r\f<]/g, (c) => '\\' + c.charCodeAt(0).toString(16) + ' ')
-}
-
-/** JSON text as a script expression; lines separators are escaped for older script engines. */
-export function jsonForScript(value: unknown, indent = 2): string {
-  const text = JSON.stringify(value, null, indent) ?? 'null'
-  return text.replace(/[\u2028\u2029<]/g, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'))
-}
-
 const NUMBER = /^-?\d+(\.\d+)?$/
 // Colours, keywords and colour functions; nothing that can end a declaration, open a block or a
 // comment, or start a string.
@@ -115,9 +80,9 @@ const CSS_VALUE = /^[#%(),.\-+/ \w]*$/
 function escapeFor(name: string, context: TokenContext, value: string): string {
   switch (context) {
     case 'html-text':
-      return escapeHtmlText(value)
+      return htmlText(value)
     case 'js-string':
-      return escapeJsString(value)
+      return jsStringContent(value)
     case 'json': {
       let parsed: unknown
       try {
@@ -125,7 +90,7 @@ function escapeFor(name: string, context: TokenContext, value: string): string {
       } catch {
         throw new Error(`Token @@${name}@@ must hold JSON`)
       }
-      return jsonForScript(parsed)
+      return scriptJson(parsed)
     }
     case 'number':
       if (!NUMBER.test(value.trim())) throw new Error(`Token @@${name}@@ must hold a number, got "${value}"`)

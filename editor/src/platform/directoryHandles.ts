@@ -11,10 +11,6 @@ export interface DirectoryHandle extends FileSystemDirectoryHandle {
 
 export type DirectoryPicker = (options?: { mode?: 'read' | 'readwrite'; id?: string }) => Promise<FileSystemDirectoryHandle>
 
-export function asDirectoryHandle(handle: FileSystemDirectoryHandle): DirectoryHandle {
-  return handle as DirectoryHandle
-}
-
 /** The page's folder picker, or null when the browser has none. */
 export function browserDirectoryPicker(scope: object = globalThis): DirectoryPicker | null {
   const picker = (scope as { showDirectoryPicker?: DirectoryPicker }).showDirectoryPicker

@@ -1,13 +1,7 @@
 // Typed calls of the host's file, dialog and path operations. The argument names here are the ones
 // the editor sends over the bridge; the host answers each with JSON or rejects with an error string.
 
-import type { HostBridge, HostDirEntry } from './hostBridge'
-
-export interface HostFileStat {
-  mtime: number
-  size?: number
-  isDirectory?: boolean
-}
+import type { HostBridge, HostDirEntry, HostFileStat } from './hostBridge'
 
 export class HostFileSystem {
   constructor(private readonly bridge: HostBridge) {}

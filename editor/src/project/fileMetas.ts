@@ -3,6 +3,7 @@
 import type { ProjectPath } from './backends/projectBackend'
 import { joinPath, splitPath } from './backends/projectPaths'
 import { fileExtension, fileKindOfExtension, isBuildKind, type FileKind } from './fileKinds'
+import { isPlainObject } from '@/kit/plainValues'
 
 export const FILE_METAS_PATH: ProjectPath = ['file-metas.json']
 export const FILE_METAS_VERSION = 1
@@ -81,7 +82,7 @@ export function parseFileMetas(data: unknown): FileMeta[] | null {
         path: r.path,
         type: kind,
         copyToBuild: typeof r.copyToBuild === 'boolean' ? r.copyToBuild : kind !== 'other',
-        props: r.props && typeof r.props === 'object' && !Array.isArray(r.props) ? r.props : {},
+        props: isPlainObject(r.props) ? r.props : {},
       }),
     )
   }

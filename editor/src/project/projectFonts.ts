@@ -2,13 +2,11 @@
 // file becomes an @font-face rule (pointing at an object URL of its bytes) in one style element, so
 // views that render in frames of their own can copy the rules.
 
+import { cssString } from '@/kit/gameText'
+
 export const INSTALLED_FACES_ID = 'project-installed-faces'
 
 const installed = new Map<string, string>()
-
-function cssString(text: string): string {
-  return '"' + text.replace(/\\/g, '\\\\').replace(/"/g, '\\"').replace(/\n/g, ' ') + '"'
-}
 
 function styleElement(): HTMLStyleElement {
   let el = document.getElementById(INSTALLED_FACES_ID) as HTMLStyleElement | null

@@ -1,12 +1,9 @@
 import type { SceneNode } from './sceneTypes'
 import { walkNodes } from './sceneTree'
+import { randomUuid } from '@/kit/randomUuid'
 
 export const ROOT_ID = '__root__'
 export const ROOT_DOM_KEY = 'root'
-
-export function randomUuid(): string {
-  return globalThis.crypto.randomUUID()
-}
 
 /** Type prefix, "-", and the first 13 characters of a random UUID: "con-1a2b3c4d-5e6f". */
 export function generateNodeId(type: string, uuid: string = randomUuid()): string {

@@ -2,6 +2,7 @@ import type { SceneDocument, SceneNode } from './sceneTypes'
 import { ROOT_ID } from './nodeIds'
 import { childrenOf, walkNodes } from './sceneTree'
 import { normaliseClipSet } from './animation/clipModel'
+import { isPlainObject as isRecord } from '@/kit/plainValues'
 
 export const DEFAULT_DISPLAY_WIDTH = 1280
 export const DEFAULT_DISPLAY_HEIGHT = 720
@@ -39,10 +40,6 @@ const NODE_FIELD_ORDER = [
   'hUnit',
 ] as const
 const KNOWN_NODE_FIELDS = new Set<string>(NODE_FIELD_ORDER)
-
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v)
-}
 
 /** The root as the editor holds it: known fields only, each with its default. */
 function normaliseRoot(stored: unknown): SceneNode {

@@ -1,28 +1,11 @@
 // Shape checks for editor state read back from local storage, where anything may have been written,
-// and the one plain-object test that readers of project files share.
+// built on the kit's plain-value checks.
 
-/** A plain JSON object: not null, not a list. */
-export function isRecord(v: unknown): v is Record<string, unknown> {
-  return !!v && typeof v === 'object' && !Array.isArray(v)
-}
+import { describeValue, isPlainObject } from '@/kit/plainValues'
 
-/** What a value is, in the words of a problem text ("null", "a list", "text", ...). */
-export function describeValue(v: unknown): string {
-  if (v === null) return 'null'
-  if (Array.isArray(v)) return 'a list'
-  switch (typeof v) {
-    case 'string':
-      return 'text'
-    case 'number':
-      return 'a number'
-    case 'boolean':
-      return v ? 'true' : 'false'
-    case 'object':
-      return 'an object'
-    default:
-      return typeof v
-  }
-}
+// Readers of stored shapes import the plain-object test from here under this name as well.
+export { describeValue, isPlainObject as isRecord }
+const isRecord = isPlainObject
 
 export function isPath(v: unknown): v is string[] {
   return Array.isArray(v) && v.every((s) => typeof s === 'string')

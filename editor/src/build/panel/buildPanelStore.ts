@@ -3,6 +3,7 @@ import type { ProjectBackend } from '@/project/backends/projectBackend'
 import { BUILD_TARGETS, defaultBuildTargetId } from '../buildTargets'
 import type { BuildManager } from '../buildPipeline'
 import { logLine } from '../buildLogFormat'
+import { archiveFileName } from '../buildNames'
 import type { BuildLogEntry, BuildTargetId } from '../buildTypes'
 
 /** What the build panel needs from the open project (the project store provides it). */
@@ -83,7 +84,7 @@ export const useBuildPanelStore = defineStore('buildPanel', {
           onProgress: (p) => (this.progress = p),
         })
         if (result.ok) {
-          archive = { blob: result.zipBlob, name: `${project.projectName() || 'project'}_build.zip` }
+          archive = { blob: result.zipBlob, name: archiveFileName(project.projectName()) }
           this.status = 'done'
         } else {
           this.error = result.error

@@ -233,5 +233,3 @@ export const useProjectSettingsStore = defineStore('projectSettings', () => {
     rebuildFileIndex,
   }
 })
-
-export type ProjectSettingsStore = ReturnType<typeof useProjectSettingsStore>

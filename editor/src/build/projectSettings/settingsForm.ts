@@ -3,6 +3,7 @@
 
 import { AUTO_LINK_TYPES, FORM_KEYS, UNSHOWN_KEYS, defaultForm, type AutoLinkType, type FormKey, type SettingsForm } from './settingsSchema'
 import { readSplashList } from './splashList'
+import { jsonCopy } from '@/kit/plainValues'
 
 /** Reads one project.json key, giving `fallback` when it is absent (the project store's reader). */
 export type SettingReader = <T>(key: string, fallback: T) => Promise<T>
@@ -57,7 +58,7 @@ export async function recordToWrite(form: SettingsForm, read: SettingReader): Pr
 }
 
 function structuredCloneOf<T>(value: T): T {
-  return value !== null && typeof value === 'object' ? (JSON.parse(JSON.stringify(value)) as T) : value
+  return value !== null && typeof value === 'object' ? jsonCopy(value) : value
 }
 
 /** A text of the form with every value, to tell whether it changed. */

@@ -2,6 +2,7 @@
 // nothing holds on to an entry that a later edit changes.
 
 import type { SplashEntry } from '@/project/splashMigration'
+import { isPlainObject, jsonCopy } from '@/kit/plainValues'
 
 export const SPLASH_SECONDS = { min: 0, max: 60 } as const
 export const ZARVOK_SPLASH_SECONDS = 4
@@ -12,10 +13,6 @@ const MADE_BY_HUMANS_SCENE = 'made_by_humans_splash.zvsc'
 export const isBuiltinEntry = (e: SplashEntry): e is Extract<SplashEntry, { builtin: string }> => 'builtin' in e
 export const isPathEntry = (e: SplashEntry): e is Extract<SplashEntry, { path: string }> => 'path' in e && !('builtin' in e)
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return !!v && typeof v === 'object' && !Array.isArray(v)
-}
-
 /**
  * The splash list stored in project.json as the form can show it: entries that name a built-in or a
  * path (anything else in them is kept as it was); other values are left out.
@@ -23,8 +20,8 @@ function isRecord(v: unknown): v is Record<string, unknown> {
 export function readSplashList(stored: unknown): SplashEntry[] {
   if (!Array.isArray(stored)) return []
   return stored
-    .filter((e): e is Record<string, unknown> => isRecord(e) && (typeof e.builtin === 'string' || typeof e.path === 'string'))
-    .map((e) => JSON.parse(JSON.stringify(e)) as SplashEntry)
+    .filter((e): e is Record<string, unknown> => isPlainObject(e) && (typeof e.builtin === 'string' || typeof e.path === 'string'))
+    .map((e) => jsonCopy(e) as unknown as SplashEntry)
 }
 
 export function withPathEntry(list: readonly SplashEntry[]): SplashEntry[] {

@@ -1,4 +1,5 @@
 import type { StateTree, Store } from 'pinia'
+import { isPlainObject } from '../plainValues'
 
 /**
  * Mirrors the named fields of a store in local storage under `key`: restored once now, rewritten
@@ -17,7 +18,7 @@ export function persistStore<S extends StateTree>(
     const raw = storage.getItem(key)
     if (raw) {
       const saved = JSON.parse(raw) as Partial<S>
-      if (saved && typeof saved === 'object' && !Array.isArray(saved) && !isWellFormed(saved as Record<string, unknown>)) {
+      if (isPlainObject(saved) && !isWellFormed(saved)) {
         console.warn(`persisted state "${key}" is malformed; the defaults are used`)
       } else if (saved && typeof saved === 'object') {
         const patch: Partial<S> = {}

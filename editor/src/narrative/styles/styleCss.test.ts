@@ -20,7 +20,7 @@ describe('style CSS', () => {
     [
       'a quote in a font name stays inside the CSS string',
       { key: 'odd', font: "Bob's Font", css: [] },
-      ".style-odd { display: inline-block; font-family: 'Bob\\27 s Font', serif; }",
+      ".style-odd { display: inline-block; font-family: 'Bob\\'s Font', serif; }",
     ],
     [
       'font before own declarations',

@@ -3,7 +3,7 @@
 // the base style is set on the game area "#app" so that it reaches all text.
 
 import { stylesFromJson, type StyleRecord } from './styleRecord'
-import { escapeCssString } from '@/build/templateTokens'
+import { cssString } from '@/kit/gameText'
 
 export interface StyleCssOptions {
   /** Replaces the style's own selector (previews apply a style to their own element). */
@@ -34,7 +34,7 @@ export function styleToCss(style: StyleRecord, options: StyleCssOptions = {}): s
   const rules: string[] = []
   const own: string[] = []
   if (style.key !== 'base') own.push('display: inline-block')
-  if (style.font) own.push(`font-family: '${escapeCssString(style.font)}', serif`)
+  if (style.font) own.push(`font-family: ${cssString(style.font, "'")}, serif`)
   own.push(...declarations(style.css))
   if (own.length > 0) rules.push(rule(selector, own))
   for (const group of style.groups ?? []) {
@@ -69,7 +69,7 @@ export function stylesToCss(styles: readonly unknown[]): string {
 export function inlineStyleOf(style: StyleRecord, base?: StyleRecord): Record<string, string> {
   const out: Record<string, string> = {}
   const apply = (s: StyleRecord) => {
-    if (s.font) out['font-family'] = `'${escapeCssString(s.font)}', serif`
+    if (s.font) out['font-family'] = `${cssString(s.font, "'")}, serif`
     for (const d of declarations(s.css)) {
       const colon = d.indexOf(':')
       if (colon <= 0) continue

@@ -1,5 +1,7 @@
 // Text style records as styles.json holds them, and the rules for their keys.
 
+import { jsonCopy } from '@/kit/plainValues'
+
 export interface StyleGroup {
   /** appended to the style's selector, e.g. ":hover" or "::before" */
   selector: string
@@ -79,7 +81,7 @@ export function stylesFromJson(raw: unknown): StyleRecord[] {
 
 /** A deep copy, so that edits of a form or a duplicate never reach the stored record. */
 export function cloneStyle(style: StyleRecord): StyleRecord {
-  return JSON.parse(JSON.stringify(style)) as StyleRecord
+  return jsonCopy(style)
 }
 
 /** "key_copy", or "key_copy2", "key_copy3", … when taken. */

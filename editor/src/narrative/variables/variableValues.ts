@@ -1,5 +1,7 @@
 // Story variable values as the variables manager shows and edits them.
 
+import { isPlainObject } from '@/kit/plainValues'
+
 export type VariableType = 'string' | 'number' | 'boolean' | 'array' | 'object'
 export const VARIABLE_TYPES: VariableType[] = ['string', 'number', 'boolean', 'array', 'object']
 
@@ -102,7 +104,7 @@ export function convertVariableValue(type: VariableType, value: FormValue, previ
     case 'object': {
       try {
         const parsed: unknown = JSON.parse(asText(value))
-        if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) return { ok: true, value: parsed }
+        if (isPlainObject(parsed)) return { ok: true, value: parsed }
       } catch {
         // falls through to the format message
       }

@@ -7,7 +7,7 @@ import { FolderAccessBackend, LAST_FOLDER_KEY } from './folderAccessBackend'
 import { MemoryStorage } from './testing/memoryStorage'
 
 const offered: { data: Blob | Uint8Array; name: string }[] = []
-vi.mock('./downloads', () => ({
+vi.mock('@/kit/download/offerDownload', () => ({
   offerDownload: (data: Blob | Uint8Array, name: string) => offered.push({ data, name }),
 }))
 

@@ -15,7 +15,7 @@ import {
 } from './projectBackend'
 import { isSafeName, joinPath } from './projectPaths'
 import { contentTypeOf } from './fileTypes'
-import { offerDownload } from './downloads'
+import { offerDownload } from '@/kit/download/offerDownload'
 
 const utf8 = new TextDecoder('utf-8')
 const encoder = new TextEncoder()

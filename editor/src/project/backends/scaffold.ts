@@ -2,6 +2,7 @@
 // them compact.
 
 import type { ProjectPath } from './projectBackend'
+import { defaultStyles } from '@/narrative/styles/styleRecord'
 
 export const STANDARD_FOLDERS: ProjectPath[] = [
   ['assets', 'scenes'],
@@ -18,13 +19,6 @@ export const FIRST_CHAPTER_PATH: ProjectPath = ['assets', 'chapters', 'first_cha
 
 export function newProjectId(): string {
   return crypto.randomUUID().slice(0, 8)
-}
-
-export function defaultStyles() {
-  return [
-    { key: 'base', description: 'The style of all text.', css: ['color: #ffffff'] },
-    { key: 'link', description: 'The style of linked text.', css: ['color: #f50057', 'font-weight: bold'] },
-  ]
 }
 
 function startNode() {

@@ -1,6 +1,7 @@
 import type { SceneNode } from '../sceneTypes'
 import { descendantIds, findNode } from '../sceneTree'
-import { cssIdent, cssNumber, cssUnit, cssValue } from '../compiler/cssText'
+import { cssNumber, cssUnit, cssValue } from '../compiler/cssText'
+import { cssIdent } from '@/kit/gameText'
 import { propertyDefinition } from './animatableProperties'
 import { DEFAULT_DURATION_MS, DEFAULT_EASING, type Clip, type ClipSet, type Track } from './clipModel'
 

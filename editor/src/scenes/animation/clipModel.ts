@@ -1,4 +1,5 @@
 import { propertyDefinition } from './animatableProperties'
+import { isPlainObject as isRecord } from '@/kit/plainValues'
 
 export type Bezier = [number, number, number, number]
 
@@ -89,10 +90,6 @@ export function newTrack(property: string, targetNodeId: string | null): Track {
 export function newEventMarker(time: number): EventMarker {
   const t = Number.isFinite(time) ? Math.min(1, Math.max(0, time)) : 0
   return { id: newMarkerId(), time: t, handler: '' }
-}
-
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v)
 }
 
 /**

@@ -1,5 +1,6 @@
 import { propertyDefinition } from './animatableProperties'
 import { DEFAULT_EASING, type Bezier, type Track } from './clipModel'
+import { parseColour } from '@/kit/widgets/colour/colour'
 
 const EPSILON = 0.000001
 
@@ -38,39 +39,14 @@ export function cubicBezierEase(curve: readonly number[], u: number): number {
   return curveY(t)
 }
 
-interface Rgba {
-  r: number
-  g: number
-  b: number
-  a: number
-}
-
-export function parseColour(text: unknown): Rgba | null {
-  if (typeof text !== 'string') return null
-  const s = text.trim()
-  const fn = /^rgba?\(\s*([-\d.]+)\s*,\s*([-\d.]+)\s*,\s*([-\d.]+)\s*(?:,\s*([-\d.]+)\s*)?\)$/i.exec(s)
-  if (fn) {
-    const [r, g, b] = [fn[1], fn[2], fn[3]].map(Number)
-    const a = fn[4] === undefined ? 1 : Number(fn[4])
-    if ([r, g, b, a].some((v) => !Number.isFinite(v))) return null
-    return { r, g, b, a }
-  }
-  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6}|[0-9a-f]{8})$/i.exec(s)
-  if (!hex) return null
-  let digits = hex[1]
-  if (digits.length === 3) digits = [...digits].map((c) => c + c).join('')
-  const byte = (i: number) => parseInt(digits.slice(i, i + 2), 16)
-  return { r: byte(0), g: byte(2), b: byte(4), a: digits.length === 8 ? byte(6) / 255 : 1 }
-}
-
 function hexByte(v: number): string {
   return Math.min(255, Math.max(0, Math.round(v))).toString(16).padStart(2, '0')
 }
 
 /** Linear mix of two CSS colours; unreadable colours switch over at the middle. */
 export function mixColours(a: unknown, b: unknown, p: number): string {
-  const ca = parseColour(a)
-  const cb = parseColour(b)
+  const ca = typeof a === 'string' ? parseColour(a) : null
+  const cb = typeof b === 'string' ? parseColour(b) : null
   if (!ca || !cb) return String(p < 0.5 ? a : b)
   const lerp = (x: number, y: number) => x + (y - x) * p
   const alpha = lerp(ca.a, cb.a)

@@ -1,41 +1,9 @@
-// Guards for author text that ends up in a generated style sheet. A scene's CSS shares the game page
+// Guards for author CSS that ends up in a generated style sheet. A scene's CSS shares the game page
 // with every other scene, so no value may close its declaration, rule or string early.
 
-/** A class name or other identifier written into a selector (CSS.escape, done ahead of time). */
-export function cssIdent(name: string): string {
-  const s = String(name)
-  if (/^[A-Za-z_][A-Za-z0-9_-]*$/.test(s)) return s
-  let out = ''
-  for (let i = 0; i < s.length; i++) {
-    const ch = s[i]
-    const code = s.charCodeAt(i)
-    if (code === 0) out += '\uFFFD'
-    else if ((code >= 0x1 && code <= 0x1f) || code === 0x7f) out += `\\${code.toString(16)} `
-    else if (i === 0 && code >= 0x30 && code <= 0x39) out += `\\${code.toString(16)} `
-    else if (i === 1 && code >= 0x30 && code <= 0x39 && s[0] === '-') out += `\\${code.toString(16)} `
-    else if (i === 0 && ch === '-' && s.length === 1) out += '\\-'
-    else if (code >= 0x80 || ch === '-' || ch === '_' || /[0-9A-Za-z]/.test(ch)) out += ch
-    else out += `\\${ch}`
-  }
-  return out
-}
-
-/** A CSS string literal in double quotes, e.g. for url("...") and font names. "<" is escaped too, so
- * the text can never close a style element it is inlined into. */
-export function cssString(text: string): string {
-  let out = '"'
-  for (const ch of String(text)) {
-    const code = ch.codePointAt(0) ?? 0
-    if (ch === '"' || ch === '\\') out += `\\${ch}`
-    else if (code < 0x20 || code === 0x7f || ch === '<') out += `\\${code.toString(16)} `
-    else out += ch
-  }
-  return `${out}"`
-}
-
-export function cssUrl(path: string): string {
-  return `url(${cssString(path)})`
-}
+// The escapers live with the rest of the game-code text rules; the scene editor's previews still
+// import them from here.
+export { cssIdent, cssString, cssUrl } from '@/kit/gameText'
 
 export interface ContainmentRules {
   /** ";" outside brackets and strings (several declarations in one entry). */

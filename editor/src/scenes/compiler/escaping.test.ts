@@ -5,11 +5,11 @@ import { installStubRuntime } from '../testing/sceneRuntimeStub'
 import { makeNode } from '../nodeDefaults'
 import type { SceneNode } from '../sceneTypes'
 import { isContainedCss } from './cssText'
-import { jsLiteral, jsString, jsTemplate } from './jsText'
 import { sceneRuntimeName, subSceneName } from './names'
 
 // Author text must reach the running game as data: never end a string early, never run as code,
-// never end an inline script element, never break out of a CSS declaration.
+// never end an inline script element, never break out of a CSS declaration. (The escapers' own
+// table of cases is in kit/gameText.test.ts; these check a whole compiled scene.)
 const HOSTILE = [
   'quote " and backslash \\ end',
   "single ' quote",
@@ -34,23 +34,6 @@ function node(type: string, id: string, props: Record<string, unknown> = {}, ove
 afterEach(() => {
   delete (globalThis as { __pwned?: unknown }).__pwned
   document.body.innerHTML = ''
-})
-
-describe('script literals', () => {
-  test('every hostile string round-trips through each literal form', () => {
-    for (const s of HOSTILE) {
-      for (const literal of [jsString(s), jsTemplate(s), jsLiteral({ [s]: [s] })]) {
-        expect(literal).not.toMatch(/<\/script/i)
-        expect(literal).not.toMatch(/[\u2028\u2029]/)
-        const value = new Function(`return ${literal};`)()
-        expect(value, literal).toEqual(literal.startsWith('{') ? { [s]: [s] } : s)
-      }
-    }
-    const tricky = JSON.parse('{"__proto__":{"polluted":true},"a":null}')
-    const back = new Function(`return ${jsLiteral(tricky)};`)()
-    expect(Object.getPrototypeOf(back)).toBe(Object.prototype)
-    expect(Object.keys(back)).toEqual(['__proto__', 'a'])
-  })
 })
 
 describe('hostile author values in a compiled scene', () => {

@@ -1,5 +1,6 @@
 import type { SceneNode } from '../sceneTypes'
-import { cssAnimationName, cssIdent, cssNumber, cssString, cssUnit, cssUrl, cssValue, isContainedCss } from './cssText'
+import { cssAnimationName, cssNumber, cssUnit, cssValue, isContainedCss } from './cssText'
+import { cssIdent, cssString, cssUrl } from '@/kit/gameText'
 import { buildPath } from './names'
 
 export interface TextStyle {

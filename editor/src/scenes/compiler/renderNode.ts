@@ -4,8 +4,8 @@ import { parseHandlerRef, type HandlerRef } from '../handlerRef'
 import { childrenOf } from '../sceneTree'
 import type { ClipSet } from '../animation/clipModel'
 import { animatorLayers, hasEnabledTrack, layerCss } from '../animation/animatorLayers'
-import { jsCommentText, jsString } from './jsText'
-import { cssIdent, cssNumber, cssString, cssUrl, cssValue } from './cssText'
+import { cssIdent, cssString, cssUrl, jsCommentText, jsString } from '@/kit/gameText'
+import { cssNumber, cssValue } from './cssText'
 import { assetKey, buildPath, subSceneName } from './names'
 import {
   afterBlockRules,
@@ -20,6 +20,7 @@ import {
   type CssIssues,
   type TextStyle,
 } from './nodeCss'
+import { isPlainObject } from '@/kit/plainValues'
 
 // Turns the node tree into render statements, CSS and the records the mount phase needs.
 
@@ -247,7 +248,7 @@ export class SceneWalk {
     }
 
     if (node.type === 'scene' && key) {
-      const values = typeof p.varValues === 'object' && p.varValues !== null && !Array.isArray(p.varValues) ? (p.varValues as Record<string, unknown>) : {}
+      const values = isPlainObject(p.varValues) ? p.varValues : {}
       this.subScenes.push({ key, name: subSceneName(p.scenePath as string), varValues: values })
     }
 

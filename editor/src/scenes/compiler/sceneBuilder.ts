@@ -3,11 +3,11 @@ import { walkNodes } from '../sceneTree'
 import { convertLegacyNineSlice, normaliseAnimators } from '../sceneDocument'
 import type { ClipSet } from '../animation/clipModel'
 import { checkTrackProperties } from '../animation/animatorLayers'
-import { jsLiteral, jsString, jsTemplate } from './jsText'
+import { jsLiteral, jsString, jsTemplate } from '@/kit/gameText'
 import { assetKey, buildPath, sceneRuntimeName } from './names'
 import { CssIssues, rootClass, rootCss, type TextStyle } from './nodeCss'
 import { SceneWalk } from './renderNode'
-import { describeValue, isRecord } from '../storedShapes'
+import { describeValue, isPlainObject as isRecord, jsonCopy } from '@/kit/plainValues'
 
 // The scene compiler: one scene document in, one self-contained runtime scene script out. It is a
 // pure function: it reads no files and keeps nothing between calls.
@@ -41,7 +41,7 @@ const T3 = '\t\t\t'
  * compile with a message naming its place.
  */
 function prepareRoot(stored: unknown): SceneNode {
-  const root = (isRecord(stored) ? JSON.parse(JSON.stringify(stored)) : {}) as SceneNode
+  const root = (isRecord(stored) ? jsonCopy(stored) : {}) as SceneNode
   walkNodes(root, (n) => {
     if (typeof n.id !== 'string') n.id = String(n.id ?? '')
     if (!isRecord(n.props)) n.props = {}

@@ -2,6 +2,7 @@
 // dialog and path operations the way the desktop host does. For tests of the desktop backend.
 
 import type { HostBridge, HostCommand, HostDirEntry } from '@/platform/hostBridge'
+import { EDITOR_VERSION } from '@/kit/config/editorConfig'
 
 type Node = { kind: 'dir'; mtime: number } | { kind: 'file'; bytes: Uint8Array; mtime: number }
 
@@ -17,7 +18,7 @@ function parentOf(path: string): string {
 
 export class FakeHostBridge implements HostBridge {
   readonly platform = 'linux' as const
-  readonly version = '0.8.5'
+  readonly version = EDITOR_VERSION
   readonly nodes = new Map<string, Node>([['/', { kind: 'dir', mtime: 0 }]])
   /** Answers of the folder dialog, taken in order; null stands for a cancelled dialog. */
   readonly dialogAnswers: (string | null)[] = []
