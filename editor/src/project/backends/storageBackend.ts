@@ -7,6 +7,7 @@ import { ProjectFiles } from './projectFiles'
 import {
   DEFAULT_ARCHIVE_LIMITS,
   extractProjectArchive,
+  MAX_ROOT_FILE_BYTES,
   type ArchiveData,
   type ArchiveLimits,
   type ArchiveTarget,
@@ -67,6 +68,8 @@ export async function describeProject(
     const stat = await files.stat(['project.json'])
     if (!stat) return entry
     entry.modified = stat.modified
+    // A huge project.json is not read into memory only to name a project in a list.
+    if (stat.size > MAX_ROOT_FILE_BYTES) return entry
     const settings = await files.readFile(['project.json'])
     if (!isPlainObject(settings)) return entry
     entry.name = nonEmptyString(settings.name) ?? options.nameFallback ?? entry.name
@@ -82,6 +85,8 @@ export async function describeProject(
 /** The trimmed project name in a folder's project.json, or null. */
 export async function projectNameIn(files: ProjectFiles): Promise<string | null> {
   try {
+    const stat = await files.stat(['project.json'])
+    if (!stat || stat.size > MAX_ROOT_FILE_BYTES) return null
     const settings = await files.readFile(['project.json'])
     return isPlainObject(settings) ? nonEmptyString(settings.name) : null
   } catch {
