@@ -11,7 +11,7 @@ import { writeDesktopScaffold } from '../../editor/src/project/backends/scaffold
 import { ProjectFiles } from '../../editor/src/project/backends/projectFiles'
 import {
   describeProject,
-  extractInto,
+  importArchiveAs,
   renameInProjectJson,
   scaffoldWriter,
   StorageBackend,
@@ -239,9 +239,13 @@ export class NodeProjectBackend extends StorageBackend {
   }
 
   async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
-    const dir = await this.newProjectFolder(name)
-    if (!dir) return false
-    await extractInto(new ProjectFiles(new NodeStorage(dir)), zip, name)
+    if (!isSafeName(name)) return false
+    const dir = path.join(this.projectsFolder, name)
+    if (await fs.lstat(dir).then(() => true, () => false)) {
+      console.error(`Create project failed: "${dir}" already exists`)
+      return false
+    }
+    await importArchiveAs(new ProjectFiles(new NodeStorage(this.projectsFolder)), name, zip)
     this.open(dir)
     return true
   }

@@ -16,8 +16,15 @@ import {
 } from './fileMetas'
 import type { FileKind } from './fileKinds'
 import { installFont, isFontRegistered, removeProjectFonts } from './projectFonts'
-import { createRootFileWriter, readRootFile } from './rootFileWriter'
+import { backUpRootFile, createRootFileWriter, readRootFileChecked, type RootFileProblem } from './rootFileWriter'
 import { jsonCopy } from '@/kit/plainValues'
+
+/** Why an index of the right JSON shape still cannot be used. */
+function unusableIndex(value: unknown): string {
+  if (Array.isArray(value)) return value.length === 0 ? 'the file is an empty list, not an asset index' : 'the file is a list, an older form of the asset index'
+  const version = (value as { version?: unknown } | null)?.version
+  return `the index has version ${JSON.stringify(version ?? null)}, expected 1`
+}
 
 /**
  * The project's asset index (file-metas.json): one entry per project file under "assets", with its
@@ -25,6 +32,12 @@ import { jsonCopy } from '@/kit/plainValues'
  */
 export const useFileIndexStore = defineStore('projectFileIndex', () => {
   const fileMetas = ref<FileMeta[]>([])
+  /**
+   * What is wrong with file-metas.json when it could not be used. While set, the index is held in
+   * memory only (built from the folder) and the file is never written: the author decides whether it
+   * is rebuilt.
+   */
+  const problem = ref<RootFileProblem | null>(null)
   const writer = createRootFileWriter()
 
   function requireBackend(): ProjectBackend {
@@ -38,6 +51,10 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
   }
 
   async function writeFileMetas(): Promise<void> {
+    if (problem.value) {
+      console.warn('file-metas.json is left as it is until it is rebuilt; the index change is kept in memory only')
+      return
+    }
     await writer.write(requireBackend(), FILE_METAS_PATH, () => JSON.stringify(serializeFileMetas(fileMetas.value), null, 2))
   }
 
@@ -59,24 +76,51 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
    * index knew them keep their id, build flag and properties; otherwise every entry starts afresh.
    */
   async function rebuildFileMetas(options: { keepEntryData?: boolean } = {}): Promise<void> {
-    const files: ProjectPath[] = []
-    await collectFiles(['assets'], files)
-    const fresh = files.filter(isIndexablePath).map(newFileMeta)
-    fileMetas.value = options.keepEntryData ? metasCarryingEntryData(fresh, fileMetas.value) : fresh
+    await indexFromFolder(options)
     await writeFileMetas()
     await installFonts()
   }
 
-  /** Reads the index of the project `from` opened; one that cannot be read is rebuilt from the folder. */
+  async function indexFromFolder(options: { keepEntryData?: boolean } = {}): Promise<void> {
+    const files: ProjectPath[] = []
+    await collectFiles(['assets'], files)
+    const fresh = files.filter(isIndexablePath).map(newFileMeta)
+    fileMetas.value = options.keepEntryData ? metasCarryingEntryData(fresh, fileMetas.value) : fresh
+  }
+
+  /**
+   * Reads the index of the open project. A missing one is built from the folder and written; one that
+   * cannot be used (unreadable, not JSON, the wrong shape, an older form or version) is left as it is
+   * and reported in `problem`, and the session works on an index built in memory.
+   */
   async function loadFileMetas(): Promise<void> {
     const from = requireBackend()
-    const parsed = parseFileMetas(await readRootFile(from, FILE_METAS_PATH))
-    if (parsed) fileMetas.value = parsed
-    else await rebuildFileMetas()
+    problem.value = null
+    const read = await readRootFileChecked(from, FILE_METAS_PATH, 'fileMetas')
+    if (read.status === 'absent') {
+      await rebuildFileMetas()
+      return
+    }
+    const parsed = read.status === 'ok' ? parseFileMetas(read.value) : null
+    if (parsed) {
+      fileMetas.value = parsed
+      return
+    }
+    problem.value = { file: joinPath(FILE_METAS_PATH), problem: read.status === 'problem' ? read.problem : unusableIndex(read.value) }
+    await indexFromFolder()
+  }
+
+  /** The author's choice for an unusable index: a backup copy beside it first, then a fresh index. */
+  async function rebuildAfterProblem(): Promise<void> {
+    const from = requireBackend()
+    await backUpRootFile(from, FILE_METAS_PATH)
+    problem.value = null
+    await rebuildFileMetas()
   }
 
   function clearFileMetas(): void {
     fileMetas.value = []
+    problem.value = null
     writer.clear()
     removeProjectFonts()
   }
@@ -144,6 +188,8 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
 
   return {
     fileMetas,
+    problem,
+    rebuildAfterProblem,
     loadFileMetas,
     clearFileMetas,
     rebuildFileMetas,

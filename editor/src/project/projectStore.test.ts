@@ -48,18 +48,63 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
     expect(JSON.parse((await read('file-metas.json'))!)).toEqual({ version: 1, assets: {} })
   })
 
-  test('root files that cannot be parsed count as absent; an unversioned index is rebuilt', async () => {
+  test.each([
+    ['invalid JSON', '{ not json', '{ not json', '[1, 2]', /not valid JSON/, /not valid JSON/, /variables|expected an object/],
+    ['an empty list', '[]', '[{"key":1}]', '"text"', /empty list/, /key is a number, expected text/, /text, expected an object/],
+    ['an older list', '[{"path":"assets/old.png"}]', '{"key":"base"}', 'null', /older form/, /expected a list/, /null, expected an object/],
+    ['another version', '{"version":2,"assets":{}}', '7', '[]', /version 2, expected 1/, /number, expected a list/, /list, expected an object/],
+  ])('unusable root files (%s) are reported and left untouched; the session works on an index in memory', async (_, metas, styles, variables, metasWrong, stylesWrong, variablesWrong) => {
     const { store, read } = await openWith(makeFixture(), {
       'project.json': '{}',
-      'styles.json': '{ not json',
-      'variables.json': '[1, 2]',
-      'file-metas.json': '[{"path":"assets/old.png"}]',
+      'styles.json': styles,
+      'variables.json': variables,
+      'file-metas.json': metas,
       'assets/images/a.png': 'A',
     })
-    expect(store.projectName).toBe('Tale')
-    expect(useStylesStore().styles).toEqual([])
-    expect(useVariablesStore().variables).toEqual({})
-    expect(useFileIndexStore().fileMetas.map((m) => m.path)).toEqual(['assets/images/a.png'])
+    expect(store.projectLoaded).toBe(true)
+    const index = useFileIndexStore()
+    const stylesStore = useStylesStore()
+    const variablesStore = useVariablesStore()
+    expect(index.problem).toMatchObject({ file: 'file-metas.json', problem: expect.stringMatching(metasWrong) })
+    expect(stylesStore.problem).toMatchObject({ file: 'styles.json', problem: expect.stringMatching(stylesWrong) })
+    expect(variablesStore.problem).toMatchObject({ file: 'variables.json', problem: expect.stringMatching(variablesWrong) })
+    expect(index.fileMetas.map((m) => m.path)).toEqual(['assets/images/a.png'])
+    expect(stylesStore.styles).toEqual([])
+    expect(variablesStore.variables).toEqual({})
+
+    // Left as they are: edits in the session write nothing; styles and variables refuse openly.
+    await index.indexFiles([['assets', 'images', 'b.png']])
+    await expect(stylesStore.setStyle({ key: 'x', css: [] } as never)).rejects.toThrow('styles.json is left as it is')
+    await expect(variablesStore.setVariable('x', 1)).rejects.toThrow('variables.json is left as it is')
+    expect(stylesStore.styles).toEqual([])
+    expect(variablesStore.variables).toEqual({})
+    expect(await read('file-metas.json')).toBe(metas)
+    expect(await read('styles.json')).toBe(styles)
+    expect(await read('variables.json')).toBe(variables)
+
+    // Rebuild and Replace are explicit, and each writes a backup copy beside the file first.
+    await index.rebuildAfterProblem()
+    expect(await read('file-metas.json.bak')).toBe(metas)
+    expect(index.problem).toBeNull()
+    expect(JSON.parse((await read('file-metas.json'))!).version).toBe(1)
+    await stylesStore.replaceAfterProblem()
+    await variablesStore.replaceAfterProblem()
+    expect([await read('styles.json.bak'), await read('variables.json.bak')]).toEqual([styles, variables])
+    expect([JSON.parse((await read('styles.json'))!), JSON.parse((await read('variables.json'))!)]).toEqual([[], {}])
+    await variablesStore.setVariable('x', 1)
+    expect(JSON.parse((await read('variables.json'))!)).toEqual({ x: 1 })
+  })
+
+  test('a missing index is built and written without a problem; well-formed root files are used', async () => {
+    const { read } = await openWith(makeFixture(), {
+      'project.json': '{}',
+      'styles.json': '[{"key":"base","css":["color: red"]}]',
+      'variables.json': '{"gold":3}',
+      'assets/images/a.png': 'A',
+    })
+    expect([useFileIndexStore().problem, useStylesStore().problem, useVariablesStore().problem]).toEqual([null, null, null])
+    expect(useStylesStore().styles.map((s) => s.key)).toEqual(['base'])
+    expect(useVariablesStore().variables).toEqual({ gold: 3 })
     expect(JSON.parse((await read('file-metas.json'))!).version).toBe(1)
   })
 

@@ -14,7 +14,7 @@ import { useStylesStore } from './stylesStore'
 import { useVariablesStore } from './variablesStore'
 import { migratedSplashScreens } from './splashMigration'
 import { MODULE_DEFAULTS, MODULE_IDS, defaultModules, type EnabledModules } from './projectModules'
-import { createRootFileWriter } from './rootFileWriter'
+import { createRootFileWriter, MAX_ROOT_FILE_BYTES, tooLargeProblem } from './rootFileWriter'
 import { EDITOR_VERSION } from '@/kit/config/editorConfig'
 import { useEditorStore } from '@/kit/editorStore'
 import { persistStore } from '@/kit/persistence/persistedStore'
@@ -51,6 +51,9 @@ export const useProjectStore = defineStore('project', () => {
     if (!settingsLoading) {
       const backend = requireBackend()
       settingsLoading = (async () => {
+        // Asked first, so that a huge project.json is refused without being read into memory.
+        const stat = await backend.stat(PROJECT_JSON)
+        if (stat && stat.size > MAX_ROOT_FILE_BYTES) throw new Error(`project.json: ${tooLargeProblem(stat.size)}`)
         const text = await backend.readFileRaw(PROJECT_JSON)
         let parsed: unknown = {}
         if (text !== null) {

@@ -3,7 +3,8 @@ import { computed, ref } from 'vue'
 import { NO_PROJECT_OPEN, type ProjectBackend, type ProjectPath } from './backends/projectBackend'
 import { useProjectStore } from './projectStore'
 import { CommandHistory } from './commandHistory'
-import { createRootFileWriter, readRootFile } from './rootFileWriter'
+import { backUpRootFile, createRootFileWriter, readRootFileChecked, RootFileKeptError, type RootFileProblem } from './rootFileWriter'
+import { joinPath } from './backends/projectPaths'
 import { jsonCopy } from '@/kit/plainValues'
 import type { StyleRecord } from '@/narrative/styles/styleRecord'
 
@@ -15,6 +16,11 @@ export const STYLES_JSON: ProjectPath = ['styles.json']
  */
 export const useStylesStore = defineStore('projectStyles', () => {
   const styles = ref<StyleRecord[]>([])
+  /**
+   * What is wrong with styles.json when it could not be used. While set, the store shows nothing and
+   * never writes the file: the author replaces it explicitly or leaves it as it is for the session.
+   */
+  const problem = ref<RootFileProblem | null>(null)
   const history = new CommandHistory()
   const historyTick = ref(0)
   const canUndoStyle = computed(() => historyTick.value >= 0 && history.canUndo)
@@ -33,20 +39,24 @@ export const useStylesStore = defineStore('projectStyles', () => {
 
   async function loadStyles(): Promise<void> {
     const from = requireBackend()
-    const saved = await readRootFile(from, STYLES_JSON)
-    styles.value = Array.isArray(saved) ? (saved as StyleRecord[]) : []
+    problem.value = null
+    const read = await readRootFileChecked(from, STYLES_JSON, 'styles')
+    if (read.status === 'problem') problem.value = { file: joinPath(STYLES_JSON), problem: read.problem }
+    styles.value = read.status === 'ok' && Array.isArray(read.value) ? (read.value as StyleRecord[]) : []
     history.clear()
     touchHistory()
   }
 
   function clearStyles(): void {
     styles.value = []
+    problem.value = null
     writer.clear()
     history.clear()
     touchHistory()
   }
 
   async function writeStyles(): Promise<void> {
+    if (problem.value) throw new RootFileKeptError(problem.value.file)
     await writer.write(requireBackend(), STYLES_JSON, () => JSON.stringify(styles.value, null, 2))
   }
 
@@ -120,6 +130,17 @@ export const useStylesStore = defineStore('projectStyles', () => {
     return true
   }
 
+  /** The author's choice for an unusable styles.json: a backup copy beside it first, then an empty one. */
+  async function replaceAfterProblem(): Promise<void> {
+    const from = requireBackend()
+    await backUpRootFile(from, STYLES_JSON)
+    problem.value = null
+    styles.value = []
+    history.clear()
+    touchHistory()
+    await writeStyles()
+  }
+
   async function undoStyle(): Promise<boolean> {
     const done = await history.undo()
     touchHistory()
@@ -132,5 +153,5 @@ export const useStylesStore = defineStore('projectStyles', () => {
     return done
   }
 
-  return { styles, canUndoStyle, canRedoStyle, loadStyles, clearStyles, setStyle, removeStyle, undoStyle, redoStyle }
+  return { styles, problem, replaceAfterProblem, canUndoStyle, canRedoStyle, loadStyles, clearStyles, setStyle, removeStyle, undoStyle, redoStyle }
 })

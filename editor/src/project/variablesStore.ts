@@ -3,7 +3,8 @@ import { computed, ref } from 'vue'
 import { NO_PROJECT_OPEN, type ProjectBackend, type ProjectPath } from './backends/projectBackend'
 import { useProjectStore } from './projectStore'
 import { CommandHistory } from './commandHistory'
-import { createRootFileWriter, readRootFile } from './rootFileWriter'
+import { backUpRootFile, createRootFileWriter, readRootFileChecked, RootFileKeptError, type RootFileProblem } from './rootFileWriter'
+import { joinPath } from './backends/projectPaths'
 import { isPlainObject, jsonCopy } from '@/kit/plainValues'
 
 export const VARIABLES_JSON: ProjectPath = ['variables.json']
@@ -21,6 +22,11 @@ function withEntryAt(record: Record<string, unknown>, key: string, value: unknow
  */
 export const useVariablesStore = defineStore('projectVariables', () => {
   const variables = ref<Record<string, unknown>>({})
+  /**
+   * What is wrong with variables.json when it could not be used. While set, the store shows nothing and
+   * never writes the file: the author replaces it explicitly or leaves it as it is for the session.
+   */
+  const problem = ref<RootFileProblem | null>(null)
   const history = new CommandHistory()
   const historyTick = ref(0)
   const canUndoVariable = computed(() => historyTick.value >= 0 && history.canUndo)
@@ -39,20 +45,24 @@ export const useVariablesStore = defineStore('projectVariables', () => {
 
   async function loadVariables(): Promise<void> {
     const from = requireBackend()
-    const saved = await readRootFile(from, VARIABLES_JSON)
-    variables.value = isPlainObject(saved) ? saved : {}
+    problem.value = null
+    const read = await readRootFileChecked(from, VARIABLES_JSON, 'variables')
+    if (read.status === 'problem') problem.value = { file: joinPath(VARIABLES_JSON), problem: read.problem }
+    variables.value = read.status === 'ok' && isPlainObject(read.value) ? (read.value as Record<string, unknown>) : {}
     history.clear()
     touchHistory()
   }
 
   function clearVariables(): void {
     variables.value = {}
+    problem.value = null
     writer.clear()
     history.clear()
     touchHistory()
   }
 
   async function writeVariables(): Promise<void> {
+    if (problem.value) throw new RootFileKeptError(problem.value.file)
     await writer.write(requireBackend(), VARIABLES_JSON, () => JSON.stringify(variables.value, null, 2))
   }
 
@@ -102,6 +112,17 @@ export const useVariablesStore = defineStore('projectVariables', () => {
     return true
   }
 
+  /** The author's choice for an unusable variables.json: a backup copy beside it first, then an empty one. */
+  async function replaceAfterProblem(): Promise<void> {
+    const from = requireBackend()
+    await backUpRootFile(from, VARIABLES_JSON)
+    problem.value = null
+    variables.value = {}
+    history.clear()
+    touchHistory()
+    await writeVariables()
+  }
+
   async function undoVariable(): Promise<boolean> {
     const done = await history.undo()
     touchHistory()
@@ -116,6 +137,8 @@ export const useVariablesStore = defineStore('projectVariables', () => {
 
   return {
     variables,
+    problem,
+    replaceAfterProblem,
     canUndoVariable,
     canRedoVariable,
     loadVariables,

@@ -3,7 +3,7 @@
 
 import { t } from '@/kit/catalogue'
 import { previewContentType } from './contentTypes'
-import type { PreviewFile } from './previewArchive'
+import type { PreviewFiles } from './previewArchive'
 import type { PlayerOptions } from './playerOptions'
 import { PREVIEW_POPUP_NAME, popupFeatures, showInPopup, type ReservedPopup, type WindowOpener } from './previewPopup'
 import { PREVIEW_CACHE, PREVIEW_FOLDER } from './previewWorker'
@@ -40,19 +40,30 @@ async function activeWorker(container: ServiceWorkerContainer, waitMs: number): 
   }
 }
 
-/** Replaces the cached game with these files; every entry is keyed by its path against the page's base. */
-export async function fillPreviewCache(caches: CacheStorage, baseUrl: string, files: PreviewFile[]): Promise<void> {
-  const cache = await caches.open(PREVIEW_CACHE)
+async function emptyCache(cache: Cache): Promise<void> {
   const old = await cache.keys()
   await Promise.all(old.map((request) => cache.delete(request)))
-  await Promise.all(
-    files.map((file) =>
-      cache.put(
+}
+
+/**
+ * Replaces the cached game with these files; every entry is keyed by its path against the page's
+ * base. Files are put as they are unpacked; when the unpacking fails the cache is emptied, so no half
+ * game is ever served.
+ */
+export async function fillPreviewCache(caches: CacheStorage, baseUrl: string, files: PreviewFiles): Promise<void> {
+  const cache = await caches.open(PREVIEW_CACHE)
+  await emptyCache(cache)
+  try {
+    for await (const file of files) {
+      await cache.put(
         new URL(file.path, baseUrl).href,
         new Response(file.bytes as BodyInit, { headers: { 'Content-Type': previewContentType(file.path) } }),
-      ),
-    ),
-  )
+      )
+    }
+  } catch (err) {
+    await emptyCache(cache).catch(() => undefined)
+    throw err
+  }
 }
 
 /**
@@ -60,7 +71,7 @@ export async function fillPreviewCache(caches: CacheStorage, baseUrl: string, fi
  * was one; without it the pop-up is opened here.
  */
 export async function playInBrowser(
-  files: PreviewFile[],
+  files: PreviewFiles,
   options: PlayerOptions,
   env: BrowserPlayerEnvironment,
   reserved?: ReservedPopup,

@@ -85,6 +85,18 @@ describe('desktop player', () => {
     expect(host.windows.size).toBe(0)
   })
 
+  test('an unpack that fails part way leaves no half game in the preview folder and serves nothing', async () => {
+    const host = new PreviewHost()
+    async function* failing() {
+      yield file('index.html', '<p>game</p>')
+      yield file('assets/scenes/intro.js', 'scene()')
+      throw new Error('The built game unpacks to more than 1 MiB, the most a preview may hold.')
+    }
+    await expect(playOnDesktop(host, failing(), options)).rejects.toThrow('more than 1 MiB')
+    expect(host.pathsBelow('/tmp/zarvok-preview')).toEqual([])
+    expect(host.calls.some((c) => c.command === 'start_game_preview')).toBe(false)
+  })
+
   test.each([
     ['/tmp', '/tmp/zarvok-preview'],
     ['/tmp/', '/tmp/zarvok-preview'],

@@ -3,12 +3,11 @@
 
 import type { HostBridge } from '@/platform/hostBridge'
 import { t } from '@/kit/catalogue'
-import type { PreviewFile } from './previewArchive'
+import type { PreviewFiles } from './previewArchive'
 import type { PlayerOptions } from './playerOptions'
 
 export const DESKTOP_PREVIEW_FOLDER = 'zarvok-preview'
 export const PREVIEW_WINDOW_LABEL = 'game-preview'
-const PARALLEL_WRITES = 4
 
 /** `tempDir` + "/zarvok-preview", without doubling a trailing separator. */
 export function desktopPreviewFolder(tempDir: string): string {
@@ -20,19 +19,11 @@ function parentOf(path: string): string | null {
   return slash < 0 ? null : path.slice(0, slash)
 }
 
-async function inBatches<T>(items: T[], size: number, run: (item: T) => Promise<void>): Promise<void> {
-  let next = 0
-  const worker = async () => {
-    while (next < items.length) await run(items[next++])
-  }
-  await Promise.all(Array.from({ length: Math.min(size, items.length) }, worker))
-}
-
 /**
  * Writes the game into a fresh preview folder and shows it in the "game-preview" window, replacing
  * any open one. Returns the port the host serves the game on.
  */
-export async function playOnDesktop(bridge: HostBridge, files: PreviewFile[], options: PlayerOptions): Promise<number> {
+export async function playOnDesktop(bridge: HostBridge, files: PreviewFiles, options: PlayerOptions): Promise<number> {
   const tempDir = await bridge.invoke<string>('path.tempDir')
   if (typeof tempDir !== 'string' || tempDir.trim() === '') throw new Error(t('preview.error.noTempFolder'))
   const folder = desktopPreviewFolder(tempDir)
@@ -43,13 +34,22 @@ export async function playOnDesktop(bridge: HostBridge, files: PreviewFile[], op
   }
   await bridge.invoke('fs.mkdir', { path: folder, recursive: true })
 
-  const folders = new Set<string>()
-  for (const file of files) {
-    for (let dir = parentOf(file.path); dir !== null; dir = parentOf(dir)) folders.add(dir)
+  // Files are written as they are unpacked, one at a time, so the game is never held whole in
+  // memory; a refused archive leaves no half game behind.
+  const made = new Set<string>()
+  try {
+    for await (const file of files) {
+      const dir = parentOf(file.path)
+      if (dir !== null && !made.has(dir)) {
+        await bridge.invoke('fs.mkdir', { path: `${folder}/${dir}`, recursive: true })
+        for (let d: string | null = dir; d !== null; d = parentOf(d)) made.add(d)
+      }
+      await bridge.writeBytes(`${folder}/${file.path}`, file.bytes)
+    }
+  } catch (err) {
+    await Promise.resolve(bridge.invoke('fs.remove', { path: folder, recursive: true })).catch(() => undefined)
+    throw err
   }
-  // Parents sort before their children, so each mkdir finds its parent made.
-  for (const dir of [...folders].sort()) await bridge.invoke('fs.mkdir', { path: `${folder}/${dir}`, recursive: true })
-  await inBatches(files, PARALLEL_WRITES, (file) => bridge.writeBytes(`${folder}/${file.path}`, file.bytes))
 
   const port = await bridge.invoke<number>('start_game_preview', { gameDir: folder })
   if (!Number.isInteger(port) || port < 1 || port > 65535) throw new Error(t('preview.error.badPort'))

@@ -15,7 +15,7 @@ import {
   type PlayerOptions,
   type PreviewRequest,
 } from './playerOptions'
-import { readPreviewFiles } from './previewArchive'
+import { previewFiles } from './previewArchive'
 import { releasePreviewPopup, reservePreviewPopup, type ReservedPopup, type WindowOpener } from './previewPopup'
 import { validationReport, type SceneValidationFailure } from './sceneValidation'
 
@@ -103,7 +103,7 @@ export function createGamePreview(deps: GamePreviewDeps, store: GamePreviewStore
     store.isPlaying = true
     store.playError = null
     try {
-      const files = await readPreviewFiles(archive)
+      const files = previewFiles(archive)
       const host = deps.host()
       if (host) {
         await playOnDesktop(host, files, options)

@@ -66,3 +66,15 @@ describe('archive entries', () => {
     )
   })
 })
+
+describe('the preview unpack is bounded', () => {
+  test('an archive past a limit is refused with the author text, counted as it is inflated', async () => {
+    const { deflatedZeros, buildZip } = await import('@/project/backends/testing/zipBombs')
+    const zeros = await deflatedZeros(4 * 1024 * 1024)
+    const archive = buildZip([{ name: 'assets/big.png', data: zeros, declaredSize: 10 }])
+    await expect(readPreviewFiles(archive)).rejects.toThrow('A file of the built game unpacks to more than 200 times its packed size')
+    await expect(
+      readPreviewFiles(archive, { maxUnpackedBytes: 1024 * 1024, maxEntries: 10, maxEntryRatio: 100_000, ratioAllowanceBytes: 0 }),
+    ).rejects.toThrow('The built game unpacks to more than 1 MiB')
+  })
+})

@@ -7,7 +7,7 @@ import { isAbsolutePath, isSafeName, joinPath, lastSegment } from './projectPath
 import { writeDesktopScaffold } from './scaffold'
 import { HostStorage } from './hostStorage'
 import { asBackendError, checkPath, ProjectFiles } from './projectFiles'
-import { describeProject, extractInto, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
+import { describeProject, importArchiveAs, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
 import {
   LAST_PROJECT_PATH_KEY,
   readRecentProjects,
@@ -100,8 +100,8 @@ export class DesktopProjectBackend extends StorageBackend {
     return true
   }
 
-  /** Asks for a parent folder and returns the path of a new project folder in it (null when cancelled or taken). */
-  private async newProjectFolder(name: string): Promise<string | null> {
+  /** Asks for a parent folder in which `name` is free (null when cancelled, refused or taken). */
+  private async pickParentWithFree(name: string): Promise<{ parent: string; dir: string } | null> {
     if (!isSafeName(name)) {
       console.error('Create project failed: refused folder name', JSON.stringify(name))
       return null
@@ -113,8 +113,15 @@ export class DesktopProjectBackend extends StorageBackend {
       console.error(`Create project failed: "${dir}" already exists`)
       return null
     }
-    await this.fs.mkdir(dir)
-    return dir
+    return { parent, dir }
+  }
+
+  /** Asks for a parent folder and returns the path of a new project folder in it (null when cancelled or taken). */
+  private async newProjectFolder(name: string): Promise<string | null> {
+    const picked = await this.pickParentWithFree(name)
+    if (!picked) return null
+    await this.fs.mkdir(picked.dir)
+    return picked.dir
   }
 
   async createProject(name: string): Promise<boolean> {
@@ -127,9 +134,10 @@ export class DesktopProjectBackend extends StorageBackend {
   }
 
   async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
-    const dir = await this.newProjectFolder(name)
-    if (!dir) return false
-    await extractInto(this.filesIn(dir), zip, name)
+    const picked = await this.pickParentWithFree(name)
+    if (!picked) return false
+    await importArchiveAs(this.filesIn(picked.parent), name, zip)
+    const dir = picked.dir
     this.open(dir)
     await this.saveSession()
     return true

@@ -8,7 +8,7 @@ import { IndexedDbHandleStore, type FolderRecord, type HandleStore } from './han
 import { hasPermission, verifyPermission } from './permission'
 import { childDirectory, childFile, HandleStorage } from './handleStorage'
 import { ProjectFiles } from './projectFiles'
-import { describeProject, extractInto, projectNameIn, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
+import { describeProject, importArchiveAs, projectNameIn, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
 import { isSafeName } from './projectPaths'
 import { newProjectId, writeBrowserScaffold } from './scaffold'
 
@@ -119,7 +119,8 @@ export class FolderAccessBackend extends StorageBackend {
     }
   }
 
-  private async newFolderInPickedParent(name: string): Promise<DirectoryHandle | null> {
+  /** A picked parent folder in which `name` is free; null when cancelled, refused or taken. */
+  private async pickParentWithFree(name: string): Promise<DirectoryHandle | null> {
     if (!isSafeName(name)) {
       console.error('Create project failed: refused folder name', JSON.stringify(name))
       return null
@@ -130,7 +131,12 @@ export class FolderAccessBackend extends StorageBackend {
       console.error(`Create project failed: "${name}" already exists in the chosen folder`)
       return null
     }
-    return (await parent.getDirectoryHandle(name, { create: true })) as DirectoryHandle
+    return parent
+  }
+
+  private async newFolderInPickedParent(name: string): Promise<DirectoryHandle | null> {
+    const parent = await this.pickParentWithFree(name)
+    return parent ? ((await parent.getDirectoryHandle(name, { create: true })) as DirectoryHandle) : null
   }
 
   private async finishCreation(dir: DirectoryHandle, name: string): Promise<void> {
@@ -156,10 +162,12 @@ export class FolderAccessBackend extends StorageBackend {
 
   async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
     try {
-      const dir = await this.newFolderInPickedParent(name)
+      const parent = await this.pickParentWithFree(name)
+      if (!parent) return false
+      await importArchiveAs(new ProjectFiles(new HandleStorage(parent)), name, zip)
+      const dir = await childDirectory(parent, name)
       if (!dir) return false
       this.openFolder(dir)
-      await extractInto(this, zip, name)
       await this.finishCreation(dir, name)
       return true
     } catch (err) {

@@ -6,7 +6,7 @@ import { IndexedDbHandleStore, type HandleStore } from './handleStore'
 import { verifyPermission } from './permission'
 import { childDirectory, childFile, HandleStorage } from './handleStorage'
 import { ProjectFiles } from './projectFiles'
-import { describeProject, extractInto, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
+import { describeProject, importArchiveAs, isImportStagingName, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
 import { isSafeName } from './projectPaths'
 import { newProjectId, writeBrowserScaffold } from './scaffold'
 
@@ -80,7 +80,7 @@ export class PrivateStorageBackend extends StorageBackend {
       const projects = await this.projectsFolder()
       const list: ProjectListEntry[] = []
       for await (const child of projects.values()) {
-        if (child.kind !== 'directory') continue
+        if (child.kind !== 'directory' || isImportStagingName(child.name)) continue
         const entry: ProjectListEntry = { id: child.name, name: child.name, modified: Date.now() }
         list.push(await describeProject(new ProjectFiles(new HandleStorage(child as DirectoryHandle)), entry, { description: true }))
       }
@@ -104,8 +104,8 @@ export class PrivateStorageBackend extends StorageBackend {
     }
   }
 
-  /** A new, empty project folder; null (with a log) when the name is refused or taken. */
-  private async newProjectFolder(name: string): Promise<DirectoryHandle | null> {
+  /** The projects folder when `name` is free in it; null (with a log) when the name is refused or taken. */
+  private async projectsFolderWithFree(name: string): Promise<DirectoryHandle | null> {
     if (!isSafeName(name)) {
       console.error('Create project failed: refused folder name', JSON.stringify(name))
       return null
@@ -115,7 +115,13 @@ export class PrivateStorageBackend extends StorageBackend {
       console.error(`Create project failed: a project folder "${name}" already exists`)
       return null
     }
-    return (await projects.getDirectoryHandle(name, { create: true })) as DirectoryHandle
+    return projects
+  }
+
+  /** A new, empty project folder; null (with a log) when the name is refused or taken. */
+  private async newProjectFolder(name: string): Promise<DirectoryHandle | null> {
+    const projects = await this.projectsFolderWithFree(name)
+    return projects ? ((await projects.getDirectoryHandle(name, { create: true })) as DirectoryHandle) : null
   }
 
   async createProject(name: string): Promise<boolean> {
@@ -133,10 +139,12 @@ export class PrivateStorageBackend extends StorageBackend {
 
   async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
     try {
-      const dir = await this.newProjectFolder(name)
+      const projects = await this.projectsFolderWithFree(name)
+      if (!projects) return false
+      await importArchiveAs(new ProjectFiles(new HandleStorage(projects)), name, zip)
+      const dir = await childDirectory(projects, name)
       if (!dir) return false
       this.openHandle(dir)
-      await extractInto(this, zip, name)
       return true
     } catch (err) {
       console.error('Create project failed:', err)

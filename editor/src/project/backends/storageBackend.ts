@@ -4,7 +4,15 @@
 
 import type { BackendKind, FileStorage, ProjectBackend, ProjectListEntry, ProjectPath } from './projectBackend'
 import { ProjectFiles } from './projectFiles'
-import { extractProjectArchive, type ArchiveTarget, type ExtractionReport } from './archiveEntries'
+import {
+  DEFAULT_ARCHIVE_LIMITS,
+  extractProjectArchive,
+  MAX_ROOT_FILE_BYTES,
+  type ArchiveData,
+  type ArchiveLimits,
+  type ArchiveTarget,
+  type ExtractionReport,
+} from './archiveEntries'
 import type { ScaffoldWriter } from './scaffold'
 
 export abstract class StorageBackend extends ProjectFiles implements ProjectBackend {
@@ -60,6 +68,8 @@ export async function describeProject(
     const stat = await files.stat(['project.json'])
     if (!stat) return entry
     entry.modified = stat.modified
+    // A huge project.json is not read into memory only to name a project in a list.
+    if (stat.size > MAX_ROOT_FILE_BYTES) return entry
     const settings = await files.readFile(['project.json'])
     if (!isPlainObject(settings)) return entry
     entry.name = nonEmptyString(settings.name) ?? options.nameFallback ?? entry.name
@@ -75,6 +85,8 @@ export async function describeProject(
 /** The trimmed project name in a folder's project.json, or null. */
 export async function projectNameIn(files: ProjectFiles): Promise<string | null> {
   try {
+    const stat = await files.stat(['project.json'])
+    if (!stat || stat.size > MAX_ROOT_FILE_BYTES) return null
     const settings = await files.readFile(['project.json'])
     return isPlainObject(settings) ? nonEmptyString(settings.name) : null
   } catch {
@@ -97,13 +109,44 @@ export function scaffoldWriter(files: ProjectFiles): ScaffoldWriter {
   return { createFolder: (p: ProjectPath) => files.createFolder(p), writeText: (p, text) => files.writeFile(p, text) }
 }
 
-/** Extracts a project archive into a new project folder through its files. */
-export function extractInto(files: ProjectFiles, zip: Blob | ArrayBuffer | Uint8Array, name: string): Promise<ExtractionReport> {
+/** The name of the hidden folder an import is unpacked into before it takes the project's name. */
+const STAGING_SUFFIX = '.zarvok-import'
+
+export function importStagingName(name: string): string {
+  return `.${name}.${Math.random().toString(16).slice(2, 10)}${STAGING_SUFFIX}`
+}
+
+/** True for the folder of an import that is still running, or that a closed page left behind. */
+export function isImportStagingName(name: string): boolean {
+  return name.startsWith('.') && name.endsWith(STAGING_SUFFIX)
+}
+
+/**
+ * Makes the project folder `name` below `parent` from a project archive. The archive is unpacked
+ * into a hidden folder beside it and renamed into place only once every entry is written, so a
+ * refused archive (a passed limit) or a failed write leaves nothing behind, and no half project is
+ * ever listed under the new name. The failure is passed on. The caller has checked that `name` is free.
+ */
+export async function importArchiveAs(
+  parent: ProjectFiles,
+  name: string,
+  zip: ArchiveData,
+  limits: ArchiveLimits = DEFAULT_ARCHIVE_LIMITS,
+): Promise<ExtractionReport> {
+  const staging = importStagingName(name)
+  const inStaging = (p: ProjectPath) => [staging, ...p]
   const target: ArchiveTarget = {
-    writeBytes: (p, bytes) => files.writeFile(p, bytes),
-    makeFolder: (p) => files.createFolder(p),
-    readText: async (p) => files.readFileRaw(p).catch(() => null),
-    writeText: (p, text) => files.writeFile(p, text),
+    writeBytes: (p, bytes) => parent.writeFile(inStaging(p), bytes),
+    makeFolder: (p) => parent.createFolder(inStaging(p)),
+    writeText: (p, text) => parent.writeFile(inStaging(p), text),
   }
-  return extractProjectArchive(zip, target, name)
+  try {
+    await parent.createFolder([staging])
+    const report = await extractProjectArchive(zip, target, name, limits)
+    await parent.renameEntry([staging], name)
+    return report
+  } catch (err) {
+    await parent.deleteEntry([staging], true).catch((e) => console.error('Could not remove the unfinished import:', e))
+    throw err
+  }
 }

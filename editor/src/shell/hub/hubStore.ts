@@ -7,7 +7,7 @@ import { isDesktop } from '@/platform/hostBridge'
 import { isInsideGameHostingFrame } from '@/kit/config/environment'
 import { t } from '@/kit/catalogue'
 import { fetchTemplateArchive, type TemplateId } from './templates'
-import { checkProjectArchive, uniqueProjectName } from './projectArchive'
+import { archiveLimitText, checkProjectArchive, importFailureText, uniqueProjectName } from './projectArchive'
 import { exportOpenProject } from './projectExport'
 import { versionControlRequested } from './versionControlRequest'
 
@@ -174,6 +174,7 @@ export const useHubStore = defineStore('hub', () => {
     if (!check.ok) {
       if (check.reason === 'notZip') return t('hub.importFailed.notZip')
       if (check.reason === 'invalid') return t('hub.importFailed.invalid')
+      if (check.reason === 'limit') return archiveLimitText(check.limit, check.allowed)
       return t('hub.importFailed.badName', { reason: check.detail ?? '' })
     }
     const name = uniqueProjectName(check.name, projects.value.filter((p) => p.source !== 'device').map((p) => p.id))
@@ -183,7 +184,7 @@ export const useHubStore = defineStore('hub', () => {
       if (!created) return isDesktop() ? null : t('hub.importFailed.failed')
     } catch (err) {
       console.error('Import failed:', err)
-      return t('hub.importFailed.failed')
+      return importFailureText(err)
     }
     tab.value = 'projects'
     return null

@@ -42,3 +42,25 @@ describe('importing a project archive', () => {
     error.mockRestore()
   })
 })
+
+describe('archives past a limit are refused before anything is made, with the limit named', () => {
+  const limits = { maxUnpackedBytes: 2 * 1024 * 1024, maxEntries: 5, maxEntryRatio: 200, ratioAllowanceBytes: 64 * 1024 }
+  test.each([
+    ['one entry inflating past its ratio', 'entryRatio', 'unpacks to more than 200 times its packed size'],
+    ['too many entries', 'entryCount', 'holds more than 5 entries'],
+    ['the whole archive past its unpacked total', 'unpackedSize', 'unpacks to more than 2 MiB'],
+  ])('%s', async (_, limit, text) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+    const { deflatedZeros, projectArchiveWith } = await import('@/project/backends/testing/zipBombs')
+    const { archiveLimitText } = await import('./projectArchive')
+    const zeros = await deflatedZeros(4 * 1024 * 1024)
+    const archive =
+      limit === 'entryCount'
+        ? projectArchiveWith([1, 2, 3, 4].map((i) => ({ name: `assets/${i}.txt`, data: new Uint8Array([i]), stored: true, declaredSize: 1 })))
+        : projectArchiveWith([{ name: 'assets/zeros.png', data: zeros, declaredSize: 10 }])
+    const check = await checkProjectArchive('Bomb.zarvok', archive, limit === 'unpackedSize' ? { ...limits, maxEntryRatio: 100_000 } : limits)
+    expect(check).toMatchObject({ ok: false, reason: 'limit', limit })
+    if (check.ok || check.reason !== 'limit') throw new Error('not refused')
+    expect(archiveLimitText(check.limit, check.allowed)).toContain(text)
+  })
+})
