@@ -170,6 +170,8 @@ describe('a gibibyte zip bomb is refused within a memory ceiling', () => {
     const file = which === 'bombFile' ? bombFile : lyingFile
     const { stdout } = await run(process.execPath, ['--import', 'tsx', 'editor/src/project/backends/testing/importBombChild.ts', mode, file, projects], {
       cwd: repoRoot,
+      // The editor's sources import each other through the "@/" alias, which tsx reads from this config.
+      env: { ...process.env, TSX_TSCONFIG_PATH: 'editor/tsconfig.json' },
       maxBuffer: MIB,
     })
     const outcome = JSON.parse(stdout.trim().split('\n').pop()!)
