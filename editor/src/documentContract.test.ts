@@ -215,7 +215,7 @@ describe.each(adapters)('document contract: $name', (adapter) => {
 describe('a copy held from an earlier session', () => {
   const identity = { size: 10, modified: 5 }
   it.each([
-    ['clean copy, file unchanged', false, identity, 'disk'],
+    ['clean copy, file unchanged', false, identity, 'held'],
     ['clean copy, file changed since (a pull)', false, { size: 12, modified: 9 }, 'disk'],
     ['unsaved copy, file unchanged', true, identity, 'held'],
     ['unsaved copy, file changed since', true, { size: 12, modified: 9 }, 'ask'],

@@ -62,6 +62,8 @@ export interface DocumentOptions<T> {
   slot?: DocumentSlot<T>
   /** Fixed texts for failures the model finds itself (catalogue texts in the editor). */
   texts?: Partial<DocumentTexts>
+  /** The state object to keep, for a store that persists it (see `initialDocumentState`). */
+  state?: DocumentState
 }
 
 export interface DocumentTexts {
@@ -92,6 +94,12 @@ export interface DocumentState {
   identity: DiskIdentity | null
 }
 
+export function initialDocumentState(): DocumentState {
+  return { phase: 'idle', path: null, error: '', failure: null, revision: 0, savedRevision: 0, saving: false, saveError: '', identity: null }
+}
+
+export type ReadResult<T> = { ok: true; doc: T; identity: DiskIdentity | null } | { ok: false; failure: OpenFailure; error: string }
+
 export function errorText(err: unknown): string {
   return err instanceof Error ? err.message : String(err)
 }
@@ -108,17 +116,7 @@ export async function readIdentity(files: DocumentFiles, path: string[]): Promis
 
 export function createDocument<T>(options: DocumentOptions<T>) {
   const texts = { ...DEFAULT_TEXTS, ...options.texts }
-  const state = reactive<DocumentState>({
-    phase: 'idle',
-    path: null,
-    error: '',
-    failure: null,
-    revision: 0,
-    savedRevision: 0,
-    saving: false,
-    saveError: '',
-    identity: null,
-  })
+  const state: DocumentState = options.state ?? reactive(initialDocumentState())
   const own = reactive<{ doc: T | null }>({ doc: null }) as { doc: T | null }
   const slot: DocumentSlot<T> = options.slot ?? { get: () => own.doc, set: (doc) => (own.doc = doc) }
   let openRun = 0
@@ -134,6 +132,26 @@ export function createDocument<T>(options: DocumentOptions<T>) {
     return false
   }
 
+  /** Reads and parses the file without making it the open document, with its identity on disk. */
+  async function read(path: string[]): Promise<ReadResult<T>> {
+    const files = options.files()
+    if (!files) return { ok: false, failure: 'unreadable', error: texts.noProject }
+    let text: string | null
+    let identity: DiskIdentity | null
+    try {
+      identity = await readIdentity(files, path)
+      text = await files.readFileRaw(path)
+    } catch (err) {
+      return { ok: false, failure: 'unreadable', error: errorText(err) }
+    }
+    if (text === null) {
+      const doc = options.format.missing?.(path) ?? null
+      return doc === null ? { ok: false, failure: 'missing', error: texts.notFound } : { ok: true, doc, identity }
+    }
+    const parsed = options.format.parse(text, path)
+    return parsed.ok ? { ok: true, doc: parsed.doc, identity } : { ok: false, failure: 'unparsable', error: parsed.error }
+  }
+
   /**
    * Reads and parses the file. A file that cannot be read, does not parse or has the wrong shape is
    * a failure with its reason, and nothing is held, so nothing can be written over it.
@@ -145,28 +163,10 @@ export function createDocument<T>(options: DocumentOptions<T>) {
     state.error = ''
     state.failure = null
     state.saveError = ''
-    const files = options.files()
-    if (!files) return fail('unreadable', texts.noProject)
-    let text: string | null
-    let identity: DiskIdentity | null
-    try {
-      identity = await readIdentity(files, path)
-      text = await files.readFileRaw(path)
-    } catch (err) {
-      if (run !== openRun) return false
-      return fail('unreadable', errorText(err))
-    }
+    const result = await read(path)
     if (run !== openRun) return false
-    let doc: T | null
-    if (text === null) {
-      doc = options.format.missing?.(path) ?? null
-      if (doc === null) return fail('missing', texts.notFound)
-    } else {
-      const parsed = options.format.parse(text, path)
-      if (!parsed.ok) return fail('unparsable', parsed.error)
-      doc = parsed.doc
-    }
-    adopt(doc, { identity, dirty: false })
+    if (!result.ok) return fail(result.failure, result.error)
+    adopt(result.doc, { identity: result.identity, dirty: false })
     return true
   }
 
@@ -302,6 +302,7 @@ export function createDocument<T>(options: DocumentOptions<T>) {
       return slot.get()
     },
     isDirty,
+    read,
     open,
     adopt,
     replaceFailed,
@@ -319,12 +320,13 @@ export type DocumentModel<T> = ReturnType<typeof createDocument<T>>
 export type HeldDecision = 'held' | 'disk' | 'ask'
 
 /**
- * Whether a copy kept from an earlier session may stand in for the file. A clean copy never does: the
- * file may have changed since (a pull) and is read again. A copy with unsaved changes does when the
- * file is still the one it was made from; when the file changed too, the author decides.
+ * Whether a copy kept from an earlier session may stand in for the file. A clean copy does only while
+ * the file is still the one it was read from (then they are the same); after a change on disk (a
+ * pull) the file is read again. A copy with unsaved changes wins over an unchanged file; when the
+ * file changed too, the author decides.
  */
 export function heldCopyDecision(held: { dirty: boolean; identity: DiskIdentity | null | undefined }, disk: DiskIdentity | null): HeldDecision {
-  if (!held.dirty) return 'disk'
-  if (held.identity && disk && sameIdentity(held.identity, disk)) return 'held'
-  return 'ask'
+  const unchanged = !!held.identity && !!disk && sameIdentity(held.identity, disk)
+  if (!held.dirty) return unchanged ? 'held' : 'disk'
+  return unchanged ? 'held' : 'ask'
 }
