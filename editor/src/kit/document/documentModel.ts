@@ -269,8 +269,11 @@ export function createDocument<T>(options: DocumentOptions<T>) {
     state.identity = identity
   }
 
-  /** Asks about unsaved changes before the window closes; false keeps it open. */
-  async function close(onDiscard?: () => void): Promise<boolean> {
+  /**
+   * Asks about unsaved changes before the window closes; false keeps it open. An editor whose save
+   * does more than write this file passes its own.
+   */
+  async function close(onDiscard?: () => void, saveWith?: () => Promise<boolean>): Promise<boolean> {
     if (state.phase !== 'ready' || !isDirty()) return true
     const choice = await options.prompts.closeDirty(state.path ?? [])
     if (choice === 'cancel') return false
@@ -279,6 +282,7 @@ export function createDocument<T>(options: DocumentOptions<T>) {
       onDiscard?.()
       return true
     }
+    if (saveWith) return saveWith()
     const result = await save()
     return result.ok
   }
