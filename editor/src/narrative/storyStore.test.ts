@@ -297,3 +297,22 @@ describe('the held chapter and the file on disk', () => {
     expect(story.chapterIsDirty).toBe(false)
   })
 })
+
+describe('closing the chapter', () => {
+  test.each([
+    ['cancel', false, 'Old text'],
+    ['discard', true, 'Old text'],
+    ['save', true, 'Closing edit'],
+  ] as const)('with unsaved changes it asks Save, Discard or Cancel (%s)', async (answer, closes, onDisk) => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('same', 'Old text') })
+    const story = restart()
+    story.connectQuestions({ heldOrDisk: async () => 'held', changedOnDisk: async () => 'cancel', closeDirty: async () => answer })
+    await story.openChapter(A, mem.backend)
+    expect(await story.closeChapter(mem.backend)).toBe(true)
+    story.setNodeContent('start', 'Closing edit')
+    expect(await story.closeChapter(mem.backend)).toBe(closes)
+    expect(JSON.parse((await mem.read('assets/chapters/a.zvcp'))!).nodes[0].content).toBe(onDisk)
+    // Discarded changes do not come back when the chapter is opened again.
+    if (answer === 'discard') expect(story.editingChapter).toBeNull()
+  })
+})

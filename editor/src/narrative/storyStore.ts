@@ -187,7 +187,10 @@ const useStoryState = defineStore('story', () => {
     if (!editingChapter.value || !chapterIsDirty.value) return true
     operationBackend = backendOrNothing(given)
     let discarded = false
-    const ok = await document.close(() => (discarded = true))
+    const ok = await document.close(
+      () => (discarded = true),
+      async () => (await saveChapter(given)).ok,
+    )
     if (discarded) discardChapter()
     return ok
   }
