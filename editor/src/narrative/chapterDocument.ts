@@ -59,8 +59,10 @@ export function parseChapter(text: string | null | undefined): ChapterParse {
 
 export function normaliseChapter(data: unknown): ChapterParse {
   if (!isRecord(data)) return { ok: false, error: 'Not a chapter: the file does not hold a JSON object', reason: 'notChapter' }
-  const chapter = data as ChapterDocument
-  if (!Array.isArray(chapter.nodes)) chapter.nodes = []
+  // An object without a node list is some other file; opening it as an empty chapter would let a save
+  // replace it.
+  if (!Array.isArray(data.nodes)) return { ok: false, error: 'Not a chapter: the file has no node list', reason: 'notChapter' }
+  const chapter = data as unknown as ChapterDocument
   chapter.nodes = chapter.nodes.filter(isRecord) as ChapterNode[]
   for (const node of chapter.nodes) {
     if (typeof node.id !== 'string') node.id = node.id === undefined || node.id === null ? '' : String(node.id)

@@ -32,8 +32,8 @@ describe('reading and writing chapter text', () => {
     if (!parsed.ok) throw new Error(parsed.error)
     expect(parsed.chapter.nodes).toEqual([{ id: '7', x: 0, y: 0, content: '<link a>a</link>', connections: ['stale'] }])
     expect(parsed.chapter.id).toBe('')
-    const noNodes = parseChapter('{"name":"x"}')
-    expect(noNodes.ok && noNodes.chapter.nodes).toEqual([])
+    // An object without a node list is some other file, not an empty chapter to be saved over it.
+    expect(parseChapter('{"name":"x"}')).toMatchObject({ ok: false, reason: 'notChapter' })
   })
 
   test('a node made on the canvas has its keys in the stored order', () => {

@@ -133,7 +133,7 @@ describe('which chapter is held', () => {
     const story = restart()
     story.editingNodeId = 'x'
     const stored = JSON.parse(localStorage.getItem('story')!)
-    expect(Object.keys(stored).sort()).toEqual(['chapterIsDirty', 'editingChapter', 'editingChapterFileId', 'editingChapterPath', 'editingNodeId'])
+    expect(Object.keys(stored).sort()).toEqual(['chapterFile', 'editingChapter', 'editingChapterFileId', 'editingChapterPath', 'editingNodeId'])
   })
 })
 
@@ -194,5 +194,125 @@ describe('editing operations', () => {
     story.closeProject()
     expect(story.editingNode).toBeNull()
     expect(story.editingChapter).not.toBeNull()
+  })
+})
+
+describe('the held chapter and the file on disk', () => {
+  /** Answers the chapter's questions and records them. */
+  function answering(story: ReturnType<typeof useStoryStore>, answers: { held?: 'held' | 'disk'; changed?: 'reload' | 'overwrite' | 'cancel' } = {}) {
+    const asked: string[] = []
+    story.connectQuestions({
+      heldOrDisk: async () => (asked.push('heldOrDisk'), answers.held ?? 'held'),
+      changedOnDisk: async () => (asked.push('changedOnDisk'), answers.changed ?? 'cancel'),
+      closeDirty: async () => (asked.push('closeDirty'), 'cancel'),
+    })
+    return asked
+  }
+
+  test('a clean chapter kept from an earlier session does not hide a change made on disk (a pull)', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('same', 'Old text') })
+    await restart().openChapter(A, mem.backend)
+    await mem.write('assets/chapters/a.zvcp', chapterText('same', 'Pulled newer text'))
+
+    const after = restart()
+    const asked = answering(after)
+    expect(await after.openChapter(A, mem.backend)).toEqual({ ok: true, kept: false })
+    expect(after.editingChapter!.nodes[0].content).toBe('Pulled newer text')
+    expect(asked).toEqual([])
+    after.setNodeContent('start', 'Pulled newer text, then edited')
+    expect(await after.saveChapter(mem.backend)).toEqual({ ok: true })
+    expect(asked).toEqual([])
+  })
+
+  test.each([
+    ['disk', 'Pulled newer text'],
+    ['held', 'Unsaved edit'],
+  ] as const)('unsaved changes kept from an earlier session meet a changed file: the author chooses (%s)', async (choice, shown) => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('same', 'Old text') })
+    const before = restart()
+    await before.openChapter(A, mem.backend)
+    before.setNodeContent('start', 'Unsaved edit')
+    await mem.write('assets/chapters/a.zvcp', chapterText('same', 'Pulled newer text'))
+
+    const after = restart()
+    const asked = answering(after, { held: choice, changed: 'cancel' })
+    expect((await after.openChapter(A, mem.backend)).ok).toBe(true)
+    expect(asked).toEqual(['heldOrDisk'])
+    expect(after.editingChapter!.nodes[0].content).toBe(shown)
+    expect(after.chapterIsDirty).toBe(choice === 'held')
+    if (choice === 'held') {
+      // Keeping them does not mean overwriting the newer file unasked.
+      expect(await after.saveChapter(mem.backend)).toMatchObject({ ok: false, reason: 'cancelled' })
+      expect(asked).toEqual(['heldOrDisk', 'changedOnDisk'])
+      expect(JSON.parse((await mem.read('assets/chapters/a.zvcp'))!).nodes[0].content).toBe('Pulled newer text')
+    }
+  })
+
+  test('unsaved changes of a file unchanged on disk come back without a question', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('same', 'Old text') })
+    const before = restart()
+    await before.openChapter(A, mem.backend)
+    before.setNodeContent('start', 'Unsaved edit')
+    const after = restart()
+    const asked = answering(after)
+    expect(await after.openChapter(A, mem.backend)).toEqual({ ok: true, kept: true })
+    expect(after.chapterIsDirty).toBe(true)
+    expect(asked).toEqual([])
+  })
+
+  test('an edit typed while the chapter is being written stays unsaved and is written by the next save', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('same', 'Old text') })
+    const story = restart()
+    await story.openChapter(A, mem.backend)
+    story.setNodeContent('start', 'First')
+    let release!: () => void
+    const gate = new Promise<void>((resolve) => (release = resolve))
+    const write = mem.backend.writeFile.bind(mem.backend)
+    mem.backend.writeFile = async (path, data) => {
+      await gate
+      return write(path, data)
+    }
+    const saving = story.saveChapter(mem.backend)
+    for (let k = 0; k < 5; k++) await new Promise((r) => setTimeout(r, 0))
+    story.setNodeContent('start', 'Second')
+    release()
+    expect(await saving).toEqual({ ok: true })
+    expect(story.chapterIsDirty).toBe(true)
+    expect(JSON.parse((await mem.read('assets/chapters/a.zvcp'))!).nodes[0].content).toBe('First')
+    expect(await story.saveChapter(mem.backend)).toEqual({ ok: true })
+    expect(story.chapterIsDirty).toBe(false)
+    expect(JSON.parse((await mem.read('assets/chapters/a.zvcp'))!).nodes[0].content).toBe('Second')
+  })
+
+  test('saving over a file changed on disk since it was opened asks first', async () => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('same', 'Old text') })
+    const story = restart()
+    const asked = answering(story, { changed: 'reload' })
+    await story.openChapter(A, mem.backend)
+    story.setNodeContent('start', 'Mine')
+    await mem.write('assets/chapters/a.zvcp', chapterText('same', 'Theirs, longer'))
+    expect(await story.saveChapter(mem.backend)).toMatchObject({ ok: false, reason: 'reloaded' })
+    expect(asked).toEqual(['changedOnDisk'])
+    expect(story.editingChapter!.nodes[0].content).toBe('Theirs, longer')
+    expect(story.chapterIsDirty).toBe(false)
+  })
+})
+
+describe('closing the chapter', () => {
+  test.each([
+    ['cancel', false, 'Old text'],
+    ['discard', true, 'Old text'],
+    ['save', true, 'Closing edit'],
+  ] as const)('with unsaved changes it asks Save, Discard or Cancel (%s)', async (answer, closes, onDisk) => {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': chapterText('same', 'Old text') })
+    const story = restart()
+    story.connectQuestions({ heldOrDisk: async () => 'held', changedOnDisk: async () => 'cancel', closeDirty: async () => answer })
+    await story.openChapter(A, mem.backend)
+    expect(await story.closeChapter(mem.backend)).toBe(true)
+    story.setNodeContent('start', 'Closing edit')
+    expect(await story.closeChapter(mem.backend)).toBe(closes)
+    expect(JSON.parse((await mem.read('assets/chapters/a.zvcp'))!).nodes[0].content).toBe(onDisk)
+    // Discarded changes do not come back when the chapter is opened again.
+    if (answer === 'discard') expect(story.editingChapter).toBeNull()
   })
 })

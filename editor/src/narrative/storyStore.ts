@@ -1,10 +1,13 @@
 import { defineStore } from 'pinia'
-import { computed, ref, watch } from 'vue'
+import { computed, reactive, ref, watch } from 'vue'
 import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
 import { persistStore } from '@/kit/persistence/persistedStore'
 import { useProjectStore } from '@/project/projectStore'
+import { createDocument, heldCopyDecision, initialDocumentState, type DocumentPrompts, type DocumentState, type OpenFailure } from '@/kit/document/documentModel'
+import { askHeldOrDisk, dialogPrompts, documentTexts, type HeldChoice } from '@/kit/document/documentPrompts'
 import { normaliseChapter, type ChapterDocument, type ChapterFailure, type ChapterNode } from './chapterDocument'
-import { chapterIdsElsewhere, readChapterFile, repairChapterId, samePath, writeChapterFile, type WriteResult } from './chapterFiles'
+import { chapterIdsElsewhere, repairChapterId, samePath } from './chapterFiles'
+import { chapterFormat } from './chapterEditor/chapterFormat'
 import {
   appendLink,
   changeNodeId,
@@ -22,13 +25,24 @@ export type ProjectSettingsReader = (key: string, defaultValue: unknown) => Prom
 
 export type OpenChapterResult = { ok: true; kept: boolean } | { ok: false; error: string; reason: ChapterFailure }
 
+export type SaveChapterResult = { ok: true } | { ok: false; error: string; reason?: 'cancelled' | 'reloaded' | 'notReady' }
+
+/** What the chapter asks the author: the document's questions, and whether a held copy with unsaved changes wins over a changed file. */
+export interface ChapterQuestions extends DocumentPrompts {
+  heldOrDisk(path: string[]): Promise<HeldChoice>
+}
+
+const dialogQuestions: ChapterQuestions = { ...dialogPrompts, heldOrDisk: askHeldOrDisk }
+
+const FAILURE_REASON: Record<OpenFailure, ChapterFailure> = { missing: 'missing', unreadable: 'unreadable', unparsable: 'notChapter' }
+
 /** The story state fields written through to local storage; play state stays out. */
 export const PERSISTED_STORY_FIELDS = [
   'editingChapter',
   'editingChapterPath',
   'editingChapterFileId',
   'editingNodeId',
-  'chapterIsDirty',
+  'chapterFile',
 ] as const
 
 const useStoryState = defineStore('story', () => {
@@ -38,10 +52,36 @@ const useStoryState = defineStore('story', () => {
   /** The id the file had on disk when it was read or last saved (it differs after an id repair). */
   const editingChapterFileId = ref<string | null>(null)
   const editingNodeId = ref<string | null>(null)
-  const chapterIsDirty = ref(false)
+  /** The held chapter's file: its identity on disk and its change count (kept across restarts). */
+  const chapterFile = reactive<DocumentState>(initialDocumentState())
+  /** Unsaved changes exist: an edit was made after the revision the last save started from. */
+  const chapterIsDirty = computed(() => !!editingChapter.value && chapterFile.revision !== chapterFile.savedRevision)
 
   const project = useProjectStore()
   let readSetting: ProjectSettingsReader | null = null
+  let questions: ChapterQuestions = dialogQuestions
+  /** The backend of the operation under way (a test's, or the open project's). */
+  let operationBackend: ProjectBackend | null = null
+  const document = createDocument<ChapterDocument>({
+    format: chapterFormat,
+    files: () => operationBackend,
+    prompts: {
+      changedOnDisk: (path) => questions.changedOnDisk(path),
+      closeDirty: (path) => questions.closeDirty(path),
+    },
+    slot: { get: () => editingChapter.value, set: (doc) => (editingChapter.value = doc) },
+    state: chapterFile,
+    texts: documentTexts(),
+  })
+
+  /** Replaces how the author is asked (answers in tests). */
+  function connectQuestions(given: ChapterQuestions | null) {
+    questions = given ?? dialogQuestions
+  }
+
+  function touch() {
+    document.touch()
+  }
 
   const editingNode = computed<ChapterNode | null>({
     get: () => (editingNodeId.value === null ? null : findNode(editingChapter.value, editingNodeId.value) ?? null),
@@ -75,45 +115,88 @@ const useStoryState = defineStore('story', () => {
   }
 
   /**
-   * Reads the chapter at `path` and makes it the one being edited, unless it is the chapter already
-   * held, whose unsaved changes are then kept. Nothing changes when the file cannot be read.
+   * Reads the chapter at `path` and makes it the one being edited. The chapter already held for that
+   * file stays instead when it has unsaved changes (asking the author when the file changed on disk
+   * since) or when the file is still the one it was read from; a clean held copy never hides a file
+   * that changed on disk. Nothing changes when the file cannot be read.
    */
   async function openChapter(path: ProjectPath, given?: ProjectBackend): Promise<OpenChapterResult> {
     const backend = backendOrNothing(given)
     if (!backend) return { ok: false, error: 'No project is open', reason: 'missing' }
-    const parsed = await readChapterFile(backend, path)
-    if (!parsed.ok) return parsed
-    const chapter = parsed.chapter
+    operationBackend = backend
+    const read = await document.read(path)
+    if (!read.ok) return { ok: false, error: read.failure === 'missing' ? 'Chapter not found' : read.error, reason: FAILURE_REASON[read.failure] }
+    const chapter = read.doc
     const fileId = chapter.id
     if (isHeldChapter(path, fileId)) {
-      if (editingNodeId.value !== null && !findNode(editingChapter.value, editingNodeId.value)) editingNodeId.value = null
-      return { ok: true, kept: true }
+      let decision = heldCopyDecision({ dirty: chapterIsDirty.value, identity: chapterFile.identity }, read.identity)
+      if (decision === 'ask') decision = await questions.heldOrDisk([...path])
+      if (decision === 'held') {
+        chapterFile.phase = 'ready'
+        chapterFile.path = [...path]
+        chapterFile.saving = false
+        if (editingNodeId.value !== null && !findNode(editingChapter.value, editingNodeId.value)) editingNodeId.value = null
+        return { ok: true, kept: true }
+      }
     }
+    const sameFile = samePath(editingChapterPath.value, path)
     repairChapterId(chapter, await chapterIdsElsewhere(backend, path))
-    editingChapter.value = chapter
+    document.adopt(chapter, { identity: read.identity, dirty: false, path })
     editingChapterPath.value = [...path]
     editingChapterFileId.value = fileId
-    editingNodeId.value = null
-    chapterIsDirty.value = false
+    // The node editor stays on its node when the same file was read again (after a restart).
+    if (!sameFile || editingNodeId.value === null || !findNode(chapter, editingNodeId.value)) editingNodeId.value = null
     return { ok: true, kept: false }
   }
 
-  async function saveChapter(given?: ProjectBackend): Promise<WriteResult> {
+  /**
+   * Writes the held chapter over its file. Edits made while it is being written stay unsaved; a
+   * file changed on disk since it was read is not overwritten without asking.
+   */
+  async function saveChapter(given?: ProjectBackend): Promise<SaveChapterResult> {
     const chapter = editingChapter.value
     const path = editingChapterPath.value
     const backend = backendOrNothing(given)
     if (!chapter || !path) return { ok: false, error: 'No chapter is open' }
     if (!backend) return { ok: false, error: 'No project is open' }
-    const result = await writeChapterFile(backend, path, chapter)
-    if (result.ok) {
-      chapterIsDirty.value = false
-      editingChapterFileId.value = chapter.id
+    operationBackend = backend
+    if (chapterFile.phase !== 'ready' || !samePath(chapterFile.path, path)) {
+      chapterFile.phase = 'ready'
+      chapterFile.path = [...path]
     }
-    return result
+    const savedId = chapter.id
+    const result = await document.save()
+    if (result.ok) {
+      editingChapterFileId.value = savedId
+      return { ok: true }
+    }
+    if (result.reason === 'failed') {
+      console.error('saving the chapter failed:', path.join('/'), result.error)
+      return { ok: false, error: result.error }
+    }
+    if (result.reason === 'reloaded') {
+      editingChapterPath.value = [...path]
+      editingChapterFileId.value = editingChapter.value?.id ?? null
+      if (editingNodeId.value !== null && !findNode(editingChapter.value, editingNodeId.value)) editingNodeId.value = null
+    }
+    return { ok: false, error: '', reason: result.reason }
+  }
+
+  /** Asks about unsaved changes (Save, Discard, Cancel) before the chapter window closes. */
+  async function closeChapter(given?: ProjectBackend): Promise<boolean> {
+    if (!editingChapter.value || !chapterIsDirty.value) return true
+    operationBackend = backendOrNothing(given)
+    let discarded = false
+    const ok = await document.close(
+      () => (discarded = true),
+      async () => (await saveChapter(given)).ok,
+    )
+    if (discarded) discardChapter()
+    return ok
   }
 
   function markDirty() {
-    chapterIsDirty.value = true
+    touch()
   }
 
   function updateConnectedNodes(id: string): string[] {
@@ -132,7 +215,7 @@ const useStoryState = defineStore('story', () => {
     const given = changeNodeId(editingChapter.value, oldId, newId)
     if (given === null) return null
     if (editingNodeId.value === oldId) editingNodeId.value = given
-    chapterIsDirty.value = true
+    touch()
     return given
   }
 
@@ -148,7 +231,7 @@ const useStoryState = defineStore('story', () => {
       }
     }
     const appended = appendLink(editingChapter.value, nodeId, targetId, typeof form === 'string' ? form : 'link')
-    if (appended) chapterIsDirty.value = true
+    if (appended) touch()
     return appended
   }
 
@@ -161,7 +244,7 @@ const useStoryState = defineStore('story', () => {
     const chapter = editingChapter.value
     if (!chapter) return null
     const result = change(chapter)
-    if (changed(result)) chapterIsDirty.value = true
+    if (changed(result)) touch()
     return result
   }
 
@@ -200,21 +283,21 @@ const useStoryState = defineStore('story', () => {
     if (!node || node.content === content) return false
     node.content = content
     updateOne(editingChapter.value, id)
-    chapterIsDirty.value = true
+    touch()
     return true
   }
 
   function addNodeTag(id: string, raw: string): boolean {
     const node = findNode(editingChapter.value, id)
     if (!node || !addTag(node, raw)) return false
-    chapterIsDirty.value = true
+    touch()
     return true
   }
 
   function removeNodeTag(id: string, tag: string): boolean {
     const node = findNode(editingChapter.value, id)
     if (!node || !removeTag(node, tag)) return false
-    chapterIsDirty.value = true
+    touch()
     return true
   }
 
@@ -234,7 +317,7 @@ const useStoryState = defineStore('story', () => {
     if (!result.ok) return false
     editingChapter.value = result.chapter
     if (editingNodeId.value !== null && !findNode(result.chapter, editingNodeId.value)) editingNodeId.value = null
-    chapterIsDirty.value = true
+    touch()
     return true
   }
 
@@ -244,7 +327,7 @@ const useStoryState = defineStore('story', () => {
     editingChapterPath.value = null
     editingChapterFileId.value = null
     editingNodeId.value = null
-    chapterIsDirty.value = false
+    document.release()
   }
 
   /** When the project closes, the node editor lets go of its node; the chapter itself is kept. */
@@ -265,12 +348,15 @@ const useStoryState = defineStore('story', () => {
     editingChapterPath,
     editingChapterFileId,
     editingNodeId,
+    chapterFile,
     chapterIsDirty,
     editingNode,
     connectProjectSettings,
+    connectQuestions,
     isHeldChapter,
     openChapter,
     saveChapter,
+    closeChapter,
     markDirty,
     updateConnectedNodes,
     updateAllConnections,
@@ -300,7 +386,23 @@ export function useStoryStore(...args: Parameters<typeof useStoryState>) {
   const store = useStoryState(...args)
   if (!persisted.has(store)) {
     persisted.add(store)
+    const earlier = storedStoryOfEarlierVersion()
     persistStore(store, 'story', [...PERSISTED_STORY_FIELDS])
+    // A save under way when the editor stopped did not finish.
+    store.chapterFile.saving = false
+    // State stored by an editor that kept a plain dirty flag: its unsaved changes stay unsaved.
+    if (earlier?.chapterIsDirty === true) store.chapterFile.revision = store.chapterFile.savedRevision + 1
   }
   return store
+}
+
+/** The stored story state when it comes from an editor that kept a plain dirty flag, else null. */
+function storedStoryOfEarlierVersion(): { chapterIsDirty?: unknown } | null {
+  try {
+    const raw = globalThis.localStorage?.getItem('story')
+    const saved = raw ? (JSON.parse(raw) as Record<string, unknown>) : null
+    return saved && typeof saved === 'object' && !('chapterFile' in saved) ? saved : null
+  } catch {
+    return null
+  }
 }

@@ -124,6 +124,8 @@ export function readSceneDocument(text: string): SceneReadResult {
     return { ok: false, error: err instanceof Error ? err.message : String(err) }
   }
   if (!isRecord(parsed)) return { ok: false, error: 'The file does not hold a scene document (expected a JSON object).' }
+  // Without a root node this is some other file; an empty scene in its place would be saved over it.
+  if (!isRecord(parsed.root)) return { ok: false, error: 'The file does not hold a scene document (it has no root node).' }
   const warnings: string[] = []
   const root = normaliseRoot(parsed.root)
   // Every node needs a props object and a children list to be edited at all.

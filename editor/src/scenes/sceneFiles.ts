@@ -50,16 +50,59 @@ export async function createSceneFile(
   await backend.createFile(folder, fileName, newSceneText(fileName, width, height))
 }
 
-async function readStoredRoot(backend: ProjectBackend, path: string): Promise<Record<string, unknown> | null> {
-  try {
-    const text = await backend.readFileRaw(toProjectPath(path))
-    if (text === null) return null
-    const parsed = JSON.parse(text) as { root?: unknown }
-    const root = parsed?.root
-    return typeof root === 'object' && root !== null && !Array.isArray(root) ? (root as Record<string, unknown>) : null
-  } catch {
+const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v)
+
+/**
+ * Where a stored node tree is broken so that it cannot be shown as it is: a child that is not a node
+ * (null, a number), a children field that is not a list. Null when every node is whole.
+ */
+export function sceneTreeProblem(root: unknown): string | null {
+  const visit = (node: Record<string, unknown>, where: string, depth: number): string | null => {
+    if (depth > 256) return `${where} is nested too deeply.`
+    const children = node.children
+    if (children === undefined) return null
+    if (!Array.isArray(children)) return `The children of ${where} are not a list.`
+    for (let k = 0; k < children.length; k++) {
+      const child = children[k]
+      const name = isObject(child) && typeof child.name === 'string' && child.name ? `"${child.name}"` : `child ${k + 1} of ${where}`
+      if (!isObject(child)) return `Child ${k + 1} of ${where} is ${child === null ? 'null' : `not a node (${typeof child})`}.`
+      const problem = visit(child, name, depth + 1)
+      if (problem) return problem
+    }
     return null
   }
+  if (!isObject(root)) return 'The file has no root node.'
+  return visit(root, 'the root', 0)
+}
+
+export type StoredRootResult = { ok: true; root: SceneNode } | { ok: false; missing: boolean; error: string }
+
+/**
+ * Reads the root of a scene that another scene embeds, as stored. A sub-scene that is missing, does
+ * not parse or has a broken tree is an error with its reason; the embedding scene stays editable.
+ */
+export async function readSubSceneRoot(backend: ProjectBackend, path: string): Promise<StoredRootResult> {
+  let text: string | null
+  try {
+    text = await backend.readFileRaw(toProjectPath(path))
+  } catch (err) {
+    return { ok: false, missing: false, error: err instanceof Error ? err.message : String(err) }
+  }
+  if (text === null) return { ok: false, missing: true, error: `Scene file "${path}" could not be read.` }
+  let parsed: unknown
+  try {
+    parsed = JSON.parse(text)
+  } catch (err) {
+    return { ok: false, missing: false, error: err instanceof Error ? err.message : String(err) }
+  }
+  const root = isObject(parsed) ? parsed.root : undefined
+  const problem = sceneTreeProblem(root)
+  return problem ? { ok: false, missing: false, error: problem } : { ok: true, root: root as unknown as SceneNode }
+}
+
+async function readStoredRoot(backend: ProjectBackend, path: string): Promise<Record<string, unknown> | null> {
+  const result = await readSubSceneRoot(backend, path)
+  return result.ok ? (result.root as unknown as Record<string, unknown>) : null
 }
 
 /**
@@ -92,6 +135,7 @@ export function contentExtent(root: SceneNode): { right: number; bottom: number 
   let bottom = -Infinity
   const step = (node: SceneNode, absX: number, absY: number, parentW: number, parentH: number) => {
     for (const child of childrenOf(node)) {
+      if (!isObject(child)) continue
       const x = absX + (child.xUnit === '%' ? (num(child.x) / 100) * parentW : num(child.x))
       const y = absY + (child.yUnit === '%' ? (num(child.y) / 100) * parentH : num(child.y))
       const w = child.wUnit === '%' ? (num(child.w) / 100) * parentW : num(child.w)
@@ -133,5 +177,12 @@ export async function fitSceneInstances(backend: ProjectBackend, root: SceneNode
   walkNodes(root, (n) => {
     if (n.type === 'scene' && typeof n.props?.scenePath === 'string' && n.props.scenePath) instances.push(n)
   })
-  for (const instance of instances) await fitInstanceToContent(backend, instance)
+  for (const instance of instances) {
+    try {
+      await fitInstanceToContent(backend, instance)
+    } catch (err) {
+      // A sub-scene that cannot be measured keeps the instance's size; the scene itself still opens.
+      console.warn('fitting a scene instance failed:', instance.props?.scenePath, err)
+    }
+  }
 }

@@ -15,7 +15,7 @@ test('every persisted store is back from its own key before any window opens, an
   const modelPath = ['assets', 'models', 'Room.zv3d']
   localStorage.setItem('project', JSON.stringify({ projectName: 'Harbour' }))
   localStorage.setItem('editor', JSON.stringify({ projectSettingsTab: 'display', isFileManagerOpen: false }))
-  localStorage.setItem('story', JSON.stringify({ editingNodeId: 'quay', chapterIsDirty: true }))
+  localStorage.setItem('story', JSON.stringify({ editingChapter: { name: 'Quay', description: '', nodes: [], id: 'q', tags: [] }, editingNodeId: 'quay', chapterIsDirty: true }))
   localStorage.setItem('sceneEdit', JSON.stringify({ editingScenePath: scenePath, isDirty: true, selectedId: 'txt-1' }))
   localStorage.setItem('scene3dEdit', JSON.stringify({ editingScenePath: modelPath, isDirty: true, transformMode: 'scale' }))
 

@@ -342,7 +342,7 @@ test('a text file opens read-only, is edited and saved to storage, and closing w
   await text.locator('.zv-window-button.close').click()
   const ask = page.getByRole('dialog', { name: 'Unsaved Changes' })
   await ask.waitFor()
-  expect(await ask.textContent()).toContain('Discard unsaved changes?')
+  expect(await ask.textContent()).toContain('"notes.txt" has unsaved changes. Save them before closing?')
   await screenshot(page, 'viewer-text-unsaved-dark')
   await page.evaluate(() => (document.documentElement.dataset.theme = 'light'))
   await screenshot(page, 'viewer-text-unsaved-light')

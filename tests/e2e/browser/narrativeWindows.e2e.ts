@@ -282,7 +282,7 @@ describe('character editor', () => {
     // Closing with unsaved changes asks first; the workspace's "save all" writes them.
     await page.locator('[data-test=character-notes]').fill('Huffs and puffs.')
     const closing = call(page, (h) => h.mayClose('character'))
-    await expect.poll(() => dialog(page).textContent()).toContain('Discard changes?')
+    await expect.poll(() => dialog(page).textContent()).toContain('has unsaved changes. Save them before closing?')
     await dialog(page).getByRole('button', { name: 'Cancel' }).click()
     expect(await closing).toBe(false)
     expect(await call(page, (h) => h.saveAll())).toBe(true)

@@ -88,6 +88,18 @@ export function useChapterSession(deps: ChapterSessionDeps) {
     state.saveStatus = 'saving'
     const result = await story.saveChapter(deps.backend() ?? undefined)
     if (!result.ok) {
+      if (result.reason === 'reloaded') {
+        // The author took the file from disk instead: it is the document now.
+        state.saveStatus = 'idle'
+        state.saveError = ''
+        history.reset()
+        deps.onLoaded(true)
+        return false
+      }
+      if (result.reason === 'cancelled' || result.reason === 'notReady') {
+        state.saveStatus = 'idle'
+        return false
+      }
       state.saveStatus = 'error'
       state.saveError = result.error
       return false

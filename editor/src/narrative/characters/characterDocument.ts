@@ -1,6 +1,7 @@
 // The character file (.zvch): its current form, the conversion of older forms on opening, and the
 // text the editor writes. Keys the editor does not know are carried through so that a save never
 // loses what another tool (or a newer editor) put into the file.
+import type { DocumentFormat } from '@/kit/document/documentModel'
 
 export type CharacterPropertyType = 'string' | 'number' | 'file'
 
@@ -172,14 +173,35 @@ export type CharacterReadResult =
   /** the file holds text that is not JSON: it must not be overwritten without the author's say */
   | { ok: false; error: string }
 
+/**
+ * Why a parsed file is not a character, or null when it is one. Older forms are accepted (Data model),
+ * but a value of the wrong kind where a character has its fields means some other file: read as a
+ * blank form, a save would replace it.
+ */
+export function characterShapeProblem(raw: unknown): string | null {
+  if (!isRecord(raw)) return 'The file does not hold a character (expected a JSON object).'
+  for (const key of ['key', 'name', 'description'] as const) {
+    if (raw[key] !== undefined && typeof raw[key] !== 'string') return `The file does not hold a character: "${key}" is not text.`
+  }
+  for (const key of ['variants', 'emotes', 'properties'] as const) {
+    if (raw[key] !== undefined && !isRecord(raw[key])) return `The file does not hold a character: "${key}" is not an object.`
+  }
+  if (raw.tags !== undefined && !Array.isArray(raw.tags)) return 'The file does not hold a character: "tags" is not a list.'
+  if (raw.key === undefined && raw.name === undefined) return 'The file does not hold a character: it has neither "key" nor "name".'
+  return null
+}
+
 /** Reads a character file's text; nothing or blank text stands for a fresh character. */
 export function readCharacterText(raw: string | null, baseName: string): CharacterReadResult {
   if (raw === null || raw.trim() === '') return { ok: true, doc: freshCharacter(baseName) }
+  let parsed: unknown
   try {
-    return { ok: true, doc: characterFromJson(JSON.parse(raw)) }
+    parsed = JSON.parse(raw)
   } catch (err) {
     return { ok: false, error: err instanceof Error ? err.message : String(err) }
   }
+  const problem = characterShapeProblem(parsed)
+  return problem ? { ok: false, error: problem } : { ok: true, doc: characterFromJson(parsed) }
 }
 
 /** The key rule applied while typing: lower case, whitespace runs as "_", only a-z 0-9 _ -, at most 20. */
@@ -208,4 +230,19 @@ export function characterMetaIsStale(props: Record<string, unknown> | undefined,
   if (props?.key !== doc.key) return true
   if (!Array.isArray(stored) || stored.length !== names.length) return true
   return names.some((n, i) => stored[i] !== n)
+}
+
+function baseNameOfPath(path: readonly string[]): string {
+  const file = path.at(-1) ?? ''
+  const dot = file.lastIndexOf('.')
+  return dot > 0 ? file.slice(0, dot) : file
+}
+
+/** The character file as a document: blank or missing stands for a fresh character, anything else must be one. */
+export const characterFormat: DocumentFormat<CharacterDocument> = {
+  parse(text, path) {
+    return readCharacterText(text, baseNameOfPath(path))
+  },
+  serialise: characterToText,
+  missing: (path) => freshCharacter(baseNameOfPath(path)),
 }

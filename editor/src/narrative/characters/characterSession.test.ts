@@ -1,19 +1,23 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
-import { createCharacterSession, type CharacterFileMeta } from './characterSession'
+import { FakeFiles } from '@/kit/document/testing/fakeFiles'
+import { createCharacterSession, type CharacterFileAccess, type CharacterFileMeta } from './characterSession'
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())
 
+const PATH = 'assets/characters/hero.zvch'
+
 function project(initial: string | null, opts: { failWrite?: boolean; meta?: CharacterFileMeta } = {}) {
-  const files: Record<string, string | null> = { 'assets/characters/hero.zvch': initial }
+  const files = new FakeFiles(initial === null ? {} : { [PATH]: initial })
+  if (opts.failWrite) files.failWrite = 'disk full'
   const metaUpdates: CharacterFileMeta[] = []
-  let meta: CharacterFileMeta | undefined = opts.meta ?? { id: 'm1', path: 'assets/characters/hero.zvch', props: {} }
-  const access = {
-    readText: async (p: string[]) => files[p.join('/')] ?? null,
-    writeText: async (p: string[], text: string) => {
-      if (opts.failWrite) throw new Error('disk full')
-      files[p.join('/')] = text
-      return true
+  let meta: CharacterFileMeta | undefined = opts.meta ?? { id: 'm1', path: PATH, props: {} }
+  const asked: string[] = []
+  const access: CharacterFileAccess = {
+    files: () => files,
+    prompts: {
+      changedOnDisk: async () => (asked.push('changed'), 'cancel'),
+      closeDirty: async () => (asked.push('close'), 'cancel'),
     },
     getFileMeta: () => meta,
     updateMeta: async (m: CharacterFileMeta) => {
@@ -22,7 +26,7 @@ function project(initial: string | null, opts: { failWrite?: boolean; meta?: Cha
     },
   }
   const session = createCharacterSession(['assets', 'characters', 'hero.zvch'], access)
-  return { session, files, metaUpdates, file: () => JSON.parse(files['assets/characters/hero.zvch']!) }
+  return { session, files, asked, metaUpdates, file: () => JSON.parse(files.text(PATH)!) }
 }
 
 describe('character session', () => {
@@ -50,11 +54,53 @@ describe('character session', () => {
     expect(p.session.state.phase).toBe('unreadable')
     expect(p.session.state.error).not.toBe('')
     expect(await p.session.save()).toBe(false)
-    expect(p.files['assets/characters/hero.zvch']).toBe(broken)
+    expect(p.files.text(PATH)).toBe(broken)
     p.session.replaceUnreadable()
     expect(p.session.state).toMatchObject({ phase: 'ready', dirty: true })
     await p.session.save()
     expect(p.file()).toMatchObject({ key: 'hero', name: 'Hero', variants: {} })
+  })
+
+  test.each([
+    ['a list', '[{"key": "hero"}]'],
+    ['a number', '42'],
+    ['an object of another kind', '{"nodes": [], "id": "c1"}'],
+    ['variants of the wrong kind', '{"key": "hero", "name": "Hero", "variants": ["happy"]}'],
+    ['a key that is not text', '{"key": 7, "name": "Hero"}'],
+  ])('a file holding %s is not a character: an error, and never a blank form saved over it', async (_what, text) => {
+    const p = project(text)
+    await p.session.load()
+    expect(p.session.state.phase).toBe('unreadable')
+    expect(p.session.state.doc).toBeNull()
+    expect(p.session.state.error).toMatch(/character/)
+    expect(await p.session.save()).toBe(false)
+    expect(p.files.text(PATH)).toBe(text)
+  })
+
+  test('an edit typed while the save is being written stays unsaved and is written by the next save', async () => {
+    const p = project('{"key":"hero","name":"Hero"}')
+    await p.session.load()
+    p.session.state.doc!.name = 'First'
+    p.files.holdWrites()
+    const saving = p.session.save()
+    await vi.advanceTimersByTimeAsync(0)
+    p.session.state.doc!.name = 'Second'
+    p.files.release()
+    expect(await saving).toBe(true)
+    expect(p.file().name).toBe('First')
+    expect(p.session.state.dirty).toBe(true)
+    expect(await p.session.save()).toBe(true)
+    expect(p.file().name).toBe('Second')
+    expect(p.session.state.dirty).toBe(false)
+  })
+
+  test('closing with unsaved changes asks Save, Discard or Cancel', async () => {
+    const p = project('{"key":"hero","name":"Hero"}')
+    await p.session.load()
+    expect(await p.session.close()).toBe(true)
+    p.session.state.doc!.name = 'Changed'
+    expect(await p.session.close()).toBe(false)
+    expect(p.asked).toEqual(['close'])
   })
 
   test('an empty file opens as a fresh character named after the file', async () => {
@@ -64,7 +110,7 @@ describe('character session', () => {
   })
 
   test('a failed save keeps the unsaved flag and reports the error', async () => {
-    const p = project('{}', { failWrite: true })
+    const p = project('{"key":"hero"}', { failWrite: true })
     await p.session.load()
     p.session.state.doc!.name = 'X'
     expect(await p.session.save()).toBe(false)

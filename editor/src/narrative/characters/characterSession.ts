@@ -1,32 +1,34 @@
-// One open character file: loading it, the edited document with its unsaved flag and snapshot undo,
-// and saving it with its file-meta mirror. Views bind to `state.doc` and call these operations.
+// One open character file: the document (opening, change count, checked save, changed-on-disk and
+// close questions come from the kit's document model), the form's snapshot undo, and the file-meta
+// mirror written after a save. Views bind to `state.doc` and call these operations.
 
 import { reactive, watch, type WatchStopHandle } from 'vue'
+import { createDocument, type DocumentFiles, type DocumentPrompts, type DocumentTexts } from '@/kit/document/documentModel'
 import { SnapshotHistory } from '../history/snapshotHistory'
-import { characterMetaIsStale, characterMetaProps, characterToText, freshCharacter, readCharacterText, type CharacterDocument, type CharacterReadResult } from './characterDocument'
+import { characterFormat, characterMetaIsStale, characterMetaProps, freshCharacter, type CharacterDocument } from './characterDocument'
 
 export interface CharacterFileMeta {
   props?: Record<string, unknown>
   [field: string]: unknown
 }
 
-/** What a character window needs from the project: raw text in and out, and the file's meta. */
+/** What a character window needs from the project: its files, the file's meta, and the author's answers. */
 export interface CharacterFileAccess {
-  readText(path: string[]): Promise<string | null>
-  /** Writes the text; false (or a thrown error) when it failed. */
-  writeText(path: string[], text: string): Promise<boolean>
+  files: () => DocumentFiles | null
   getFileMeta(path: string[]): CharacterFileMeta | undefined
   updateMeta(meta: CharacterFileMeta): Promise<unknown>
+  prompts: DocumentPrompts
+  texts?: Partial<DocumentTexts>
 }
 
 export type SaveStatus = 'idle' | 'saving' | 'saved' | 'error'
 
 export interface CharacterSessionState {
+  /** unreadable: the file holds something that is not a character (it may be replaced); failed: it could not be read */
   phase: 'loading' | 'ready' | 'unreadable' | 'failed'
-  /** parser message (unreadable) or read failure (failed) */
   error: string
   doc: CharacterDocument | null
-  dirty: boolean
+  readonly dirty: boolean
   saveStatus: SaveStatus
   saveError: string
 }
@@ -40,24 +42,58 @@ export function baseNameOf(path: readonly string[]): string {
 }
 
 export function createCharacterSession(path: string[], access: CharacterFileAccess) {
-  const state = reactive<CharacterSessionState>({ phase: 'loading', error: '', doc: null, dirty: false, saveStatus: 'idle', saveError: '' })
-  const history = new SnapshotHistory(() => JSON.stringify(state.doc))
+  const holder = reactive<{ doc: CharacterDocument | null }>({ doc: null })
+  const document = createDocument<CharacterDocument>({
+    format: characterFormat,
+    files: access.files,
+    prompts: access.prompts,
+    texts: access.texts,
+    slot: { get: () => holder.doc as CharacterDocument | null, set: (doc) => (holder.doc = doc) },
+  })
+  const model = document.state
+  const view = reactive({ saveStatus: 'idle' as SaveStatus })
+  const state = reactive({
+    get phase(): CharacterSessionState['phase'] {
+      if (model.phase === 'ready') return 'ready'
+      if (model.phase === 'failed') return model.failure === 'unparsable' ? 'unreadable' : 'failed'
+      return 'loading'
+    },
+    get error() {
+      return model.error
+    },
+    get doc() {
+      return holder.doc as CharacterDocument | null
+    },
+    set doc(doc: CharacterDocument | null) {
+      holder.doc = doc
+    },
+    get dirty() {
+      return model.revision !== model.savedRevision
+    },
+    get saveStatus() {
+      return view.saveStatus
+    },
+    set saveStatus(s: SaveStatus) {
+      view.saveStatus = s
+    },
+    get saveError() {
+      return model.saveError
+    },
+  }) as CharacterSessionState
+  const history = new SnapshotHistory(() => JSON.stringify(holder.doc))
   let restoring = false
   let stopWatch: WatchStopHandle | null = null
   let savedTimer: ReturnType<typeof setTimeout> | null = null
 
-  function adopt(doc: CharacterDocument, dirty: boolean) {
+  function follow() {
     stopWatch?.()
-    state.doc = doc
-    state.dirty = dirty
-    state.phase = 'ready'
-    state.saveStatus = 'idle'
+    view.saveStatus = 'idle'
     history.reset()
     stopWatch = watch(
-      () => state.doc,
+      () => holder.doc,
       () => {
-        if (restoring) return
-        state.dirty = true
+        if (restoring || !holder.doc) return
+        document.touch()
         history.changed()
       },
       { deep: true, flush: 'sync' },
@@ -65,64 +101,48 @@ export function createCharacterSession(path: string[], access: CharacterFileAcce
   }
 
   async function load(): Promise<void> {
-    state.phase = 'loading'
-    let result: CharacterReadResult
-    try {
-      result = readCharacterText(await access.readText(path), baseNameOf(path))
-    } catch (err) {
-      state.phase = 'failed'
-      state.error = err instanceof Error ? err.message : String(err)
-      return
-    }
-    if (!result.ok) {
-      stopWatch?.()
-      state.doc = null
-      state.phase = 'unreadable'
-      state.error = result.error
-      return
-    }
-    adopt(result.doc, false)
+    stopWatch?.()
+    if (await document.open(path)) follow()
   }
 
-  /** The author chose to give up an unreadable file's contents: start a fresh character, unsaved. */
+  /** The author chose to give up a file that is not a character: start a fresh one, unsaved. */
   function replaceUnreadable(): void {
     if (state.phase !== 'unreadable') return
-    adopt(freshCharacter(baseNameOf(path)), true)
-  }
-
-  function restore(snapshot: string | null): boolean {
-    if (snapshot === null || !state.doc) return false
     restoring = true
     try {
-      state.doc = JSON.parse(snapshot) as CharacterDocument
-      state.dirty = true
+      document.replaceFailed(freshCharacter(baseNameOf(path)))
     } finally {
       restoring = false
     }
+    follow()
+  }
+
+  function restore(snapshot: string | null): boolean {
+    if (snapshot === null || !holder.doc) return false
+    restoring = true
+    try {
+      holder.doc = JSON.parse(snapshot) as CharacterDocument
+    } finally {
+      restoring = false
+    }
+    document.touch()
     return true
   }
 
   async function save(): Promise<boolean> {
-    if (state.phase !== 'ready' || !state.doc) return false
-    const doc = state.doc
-    state.saveStatus = 'saving'
-    let ok: boolean
-    try {
-      ok = await access.writeText(path, characterToText(doc))
-    } catch (err) {
-      ok = false
-      state.saveError = err instanceof Error ? err.message : String(err)
-    }
-    if (!ok) {
-      state.saveStatus = 'error'
+    if (state.phase !== 'ready' || !holder.doc) return false
+    const doc = holder.doc
+    view.saveStatus = 'saving'
+    const result = await document.save()
+    if (!result.ok) {
+      view.saveStatus = result.reason === 'failed' ? 'error' : 'idle'
+      if (result.reason === 'reloaded') follow()
       return false
     }
-    state.dirty = false
-    state.saveError = ''
-    state.saveStatus = 'saved'
+    view.saveStatus = 'saved'
     if (savedTimer) clearTimeout(savedTimer)
     savedTimer = setTimeout(() => {
-      if (state.saveStatus === 'saved') state.saveStatus = 'idle'
+      if (view.saveStatus === 'saved') view.saveStatus = 'idle'
     }, SAVED_STATUS_MS)
     const meta = access.getFileMeta(path)
     if (meta && characterMetaIsStale(meta.props, doc)) {
@@ -131,11 +151,18 @@ export function createCharacterSession(path: string[], access: CharacterFileAcce
     return true
   }
 
+  /** Asks about unsaved changes (Save, Discard, Cancel); true when the window may close. */
+  function close(): Promise<boolean> {
+    return document.close()
+  }
+
   return {
     state,
+    document,
     history,
     load,
     save,
+    close,
     replaceUnreadable,
     undo: () => restore(history.undo()),
     redo: () => restore(history.redo()),

@@ -194,3 +194,90 @@ describe('tree operations through the store', () => {
     expect(await store.subSceneRefusal('assets/scenes/Free.zvsc', true)).toBeNull()
   })
 })
+
+describe('the scene file on disk', () => {
+  const SUB_PATH = 'assets/sub scenes/Box.zvsc'
+  const outer = () => {
+    const doc = JSON.parse(newSceneText('Title.zvsc', 1280, 720))
+    doc.root.children = [
+      { name: 'Box', id: 'scene-1', type: 'scene', visible: true, userSelect: true, x: 10, y: 10, w: 300, h: 200, rotation: 0, opacity: 1, zIndex: 0, props: { scenePath: SUB_PATH }, children: [] },
+      { name: 'Label', id: 'text-1', type: 'text', visible: true, userSelect: true, x: 5, y: 5, w: 100, h: 40, rotation: 0, opacity: 1, zIndex: 0, props: { content: 'Hello' }, children: [] },
+    ]
+    return JSON.stringify(doc, null, 2)
+  }
+  const brokenSub = () => {
+    const doc = JSON.parse(newSceneText('Box.zvsc', 1280, 720))
+    doc.root.children = [null, { name: 'Part', id: 'container-1', type: 'container', x: 0, y: 0, w: 50, h: 50, props: {}, children: [null] }]
+    return JSON.stringify(doc)
+  }
+
+  test('a sub-scene whose children hold null is an error for that sub-scene; the outer scene opens, stays editable and its file intact', async () => {
+    const outerText = outer()
+    const { mem, store } = await session({ [SCENE_PATH]: outerText, [SUB_PATH]: brokenSub() })
+    vi.spyOn(console, 'warn').mockImplementation(() => {})
+    expect(await store.load(SCENE)).toBe(true)
+    expect(store.loadProblem).toBeNull()
+    expect(store.sceneRoot.children.map((c) => c.id)).toEqual(['scene-1', 'text-1'])
+    // The canvas asks for the sub-scene: it is shown as broken, with the reason.
+    expect(store.subScene(SUB_PATH)).toBe('loading')
+    await vi.waitFor(() => expect(store.subScene(SUB_PATH)).toBe('not found'))
+    expect(store.subSceneProblems.get(SUB_PATH)).toMatch(/null/)
+    // Saving without an edit writes the author's scene, not an empty one.
+    expect(await store.save()).toBe(true)
+    expect(JSON.parse((await mem.read(SCENE_PATH))!).root.children.map((c: { id: string }) => c.id)).toEqual(['scene-1', 'text-1'])
+    store.addNode('__root__', 'button')
+    expect(await store.save()).toBe(true)
+    expect(JSON.parse((await mem.read(SCENE_PATH))!).root.children).toHaveLength(3)
+  })
+
+  test('saving while the scene is still loading writes nothing', async () => {
+    const text = outer()
+    const { mem, store } = await session({ [SCENE_PATH]: text })
+    const loading = store.load(SCENE)
+    expect(await store.save()).toBe(false)
+    await loading
+    expect(await mem.read(SCENE_PATH)).toBe(text)
+    expect(store.isDirty).toBe(false)
+  })
+
+  test.each([
+    ['cancel', false],
+    ['overwrite', true],
+  ] as const)('saving over a scene changed on disk since it was opened asks first (%s)', async (answer, written) => {
+    const { mem, store } = await session({ [SCENE_PATH]: outer() })
+    const asked: string[] = []
+    store.connectQuestions({
+      changedOnDisk: async () => (asked.push('changed'), answer),
+      closeDirty: async () => 'cancel',
+      heldOrDisk: async () => 'held',
+    })
+    await store.load(SCENE)
+    store.addNode('__root__', 'button')
+    const theirs = newSceneText('Title.zvsc', 640, 480)
+    await mem.write(SCENE_PATH, theirs)
+    expect(await store.save()).toBe(written)
+    expect(asked).toEqual(['changed'])
+    expect((await mem.read(SCENE_PATH)) === theirs).toBe(!written)
+    expect(store.isDirty).toBe(!written)
+  })
+
+  test('a clean scene kept from an earlier session gives way to a change on disk', async () => {
+    const { mem, store } = await session({ [SCENE_PATH]: outer() })
+    await store.load(SCENE)
+    await mem.write(SCENE_PATH, newSceneText('Title.zvsc', 640, 480))
+    const again = restartWith(mem.backend)
+    expect(again.holds(SCENE)).toBe(true)
+    await again.resume()
+    expect(again.sceneRoot.children).toEqual([])
+  })
+
+  test('a failed write keeps the scene changed and says why', async () => {
+    const { mem, store } = await session({ [SCENE_PATH]: outer() })
+    await store.load(SCENE)
+    store.addNode('__root__', 'button')
+    mem.failWritesWith('disk full')
+    expect(await store.save()).toBe(false)
+    expect(store.isDirty).toBe(true)
+    expect(store.sceneFile.saveError).toBe('disk full')
+  })
+})

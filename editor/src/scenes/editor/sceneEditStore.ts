@@ -10,7 +10,11 @@ import type { NodeType, SceneNode } from '../sceneTypes'
 import { ROOT_ID } from '../nodeIds'
 import { findNode, findParent, walkNodes } from '../sceneTree'
 import { DEFAULT_DISPLAY_HEIGHT, DEFAULT_DISPLAY_WIDTH, writeSceneDocument } from '../sceneDocument'
-import { fitInstanceToContent, fitSceneInstances, loadSceneFile, toProjectPath, wouldCreateCycle } from '../sceneFiles'
+import { fitInstanceToContent, fitSceneInstances, readSubSceneRoot, toProjectPath, wouldCreateCycle } from '../sceneFiles'
+import type { SceneDocument } from '../sceneTypes'
+import { createDocument, heldCopyDecision, initialDocumentState, readIdentity, type DocumentPrompts, type DocumentState } from '@/kit/document/documentModel'
+import { askHeldOrDisk, dialogPrompts, documentTexts, type HeldChoice } from '@/kit/document/documentPrompts'
+import { sceneFormat } from './sceneFormat'
 import { addChild, duplicateNode, insertAt, moveNode, removeNode, replaceWithInstance, subSceneDocumentFor, type DropPosition } from './treeOps'
 import { appendHandler } from './handlerScript'
 import { fieldsPass, isNodeTree, isPath, isRecord } from '../storedShapes'
@@ -28,12 +32,19 @@ export interface SceneFileFields {
 
 export type LoadProblem = { kind: 'unreadable' | 'missing'; message: string } | null
 
+/** What the scene asks the author: the document's questions, and whether held unsaved work wins over a changed file. */
+export interface SceneQuestions extends DocumentPrompts {
+  heldOrDisk(path: string[]): Promise<HeldChoice>
+}
+
+const dialogQuestions: SceneQuestions = { ...dialogPrompts, heldOrDisk: askHeldOrDisk }
+
 /** What a sub-scene path shows on the canvas: its root, or why there is none yet. */
 export type SubSceneEntry = 'loading' | 'not found' | SceneNode
 
 export const PERSISTED_SCENE_FIELDS = [
   'editingScenePath',
-  'isDirty',
+  'sceneFile',
   'selectedId',
   'showScript',
   'showScriptGraph',
@@ -86,7 +97,8 @@ export function isWellFormedSceneEntry(saved: Record<string, unknown>): boolean 
   const isText = (v: unknown) => typeof v === 'string'
   return fieldsPass(saved, {
     editingScenePath: nullOr(isPath),
-    isDirty: isBool,
+    isDirty: (v) => v === undefined || isBool(v),
+    sceneFile: (v) => v === undefined || (isRecord(v) && typeof v.revision === 'number' && typeof v.savedRevision === 'number'),
     selectedId: isText,
     showScript: isBool,
     showScriptGraph: isBool,
@@ -104,7 +116,10 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   const projectFiles = useProjectFilesStore()
   // ---- persisted state ----------------------------------------------------------------------
   const editingScenePath = ref<string[] | null>(null)
-  const isDirty = ref(false)
+  /** The held scene's file: its identity on disk and its change count (kept across restarts). */
+  const sceneFile = reactive<DocumentState>(initialDocumentState())
+  /** Unsaved changes exist: an edit was made after the revision the last save started from. */
+  const isDirty = computed(() => !!editingScenePath.value && sceneFile.revision !== sceneFile.savedRevision)
   const selectedId = ref<string>(ROOT_ID)
   const showScript = ref(false)
   const showScriptGraph = ref(false)
@@ -132,6 +147,9 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   /** Animation names a Spine preview reported, by node ID. */
   const spineAnimations = reactive(new Map<string, string[]>())
   const historyTick = ref(0)
+  /** Why a sub-scene shown on the canvas could not be read, by path. */
+  const subSceneProblems = shallowReactive(new Map<string, string>())
+  let questions: SceneQuestions = dialogQuestions
 
   let quiet = 0
   const history = new SnapshotHistory(() => {
@@ -139,6 +157,32 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     queueMicrotask(() => historyTick.value++)
     return JSON.stringify(sceneRoot.value)
   })
+
+  const document = createDocument<SceneDocument>({
+    format: sceneFormat,
+    files: () => project.activeBackend ?? null,
+    prompts: {
+      changedOnDisk: (path) => questions.changedOnDisk(path),
+      closeDirty: (path) => questions.closeDirty(path),
+    },
+    slot: {
+      get: () => (editingScenePath.value ? { ...fileMeta.value, root: sceneRoot.value } : null),
+      set: (doc) => {
+        if (!doc) return
+        silently(() => {
+          sceneRoot.value = doc.root
+          fileMeta.value = { version: doc.version, name: doc.name, description: doc.description, refImage: { ...doc.refImage } }
+        })
+      },
+    },
+    state: sceneFile,
+    texts: documentTexts(),
+  })
+
+  /** Replaces how the author is asked (answers in tests). */
+  function connectQuestions(given: SceneQuestions | null) {
+    questions = given ?? dialogQuestions
+  }
 
   const selectedNode = computed<SceneNode | null>(() => findNode(sceneRoot.value, selectedId.value))
   const canUndo = computed(() => historyTick.value >= 0 && history.canUndo)
@@ -159,7 +203,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     sceneRoot,
     () => {
       if (quiet > 0) return
-      isDirty.value = true
+      document.touch()
       history.changed()
       historyTick.value++
     },
@@ -169,7 +213,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     [fileMeta, sharedScriptDraft],
     () => {
       if (quiet > 0) return
-      isDirty.value = true
+      document.touch()
     },
     { deep: true, flush: 'sync' },
   )
@@ -193,12 +237,40 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
 
   function clearCaches(): void {
     subScenes.clear()
+    subSceneProblems.clear()
     previewStates.clear()
     animationRestarts.clear()
   }
 
-  /** Picks up the stored state of the same scene after a restart or a reopened window. */
+  /**
+   * Picks up the stored state of the same scene after a restart or a reopened window. A clean copy
+   * gives way to a file changed on disk since; unsaved work wins over an unchanged file, and over a
+   * changed one only when the author says so.
+   */
   async function resume(): Promise<void> {
+    const path = editingScenePath.value
+    const b = backend()
+    if (path && b) {
+      let disk = null
+      try {
+        disk = await readIdentity(b, path)
+      } catch {
+        disk = null
+      }
+      let decision = heldCopyDecision({ dirty: isDirty.value, identity: sceneFile.identity }, disk)
+      if (decision === 'ask') decision = await questions.heldOrDisk([...path])
+      if (decision === 'disk') {
+        await load(path)
+        return
+      }
+      sceneFile.phase = 'ready'
+      sceneFile.path = [...path]
+      sceneFile.saving = false
+    }
+    await resumeHeld()
+  }
+
+  async function resumeHeld(): Promise<void> {
     loadProblem.value = null
     await readCanvasSize()
     clearCaches()
@@ -219,35 +291,43 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   async function load(path: string[]): Promise<boolean> {
     const b = backend()
     loading.value = true
+    // Nothing may be saved until the file has been read: the placeholder root is not the scene.
+    sceneFile.phase = 'loading'
+    sceneFile.savedRevision = sceneFile.revision
     loadProblem.value = null
-    await readCanvasSize()
-    clearCaches()
-    silently(() => {
-      editingScenePath.value = [...path]
-      sceneProjectId.value = project.projectID || null
-      sceneRoot.value = emptyRoot()
-      fileMeta.value = emptyFileMeta()
-      selectedId.value = ROOT_ID
-      sharedScriptDraft.value = null
-      isDirty.value = false
-    })
-    activeAnimatorId.value = null
     try {
-      const result = b ? await loadSceneFile(b, path.join('/')) : ({ ok: false, error: 'No project open', missing: true } as const)
+      await readCanvasSize()
+      clearCaches()
+      silently(() => {
+        editingScenePath.value = [...path]
+        sceneProjectId.value = project.projectID || null
+        sceneRoot.value = emptyRoot()
+        fileMeta.value = emptyFileMeta()
+        selectedId.value = ROOT_ID
+        sharedScriptDraft.value = null
+      })
+      activeAnimatorId.value = null
+      const result = b ? await document.read(path) : ({ ok: false, failure: 'missing', error: 'No project open' } as const)
       if (!result.ok) {
-        loadProblem.value = { kind: 'missing' in result ? 'missing' : 'unreadable', message: result.error }
+        const missing = result.failure === 'missing'
+        loadProblem.value = { kind: missing ? 'missing' : 'unreadable', message: missing ? `Scene file "${path.join('/')}" could not be read.` : result.error }
         // Nothing is held for this path: a reopened window reads the file again.
         silently(() => (editingScenePath.value = null))
+        sceneFile.phase = 'failed'
         return false
       }
-      const doc = result.document
-      silently(() => {
-        sceneRoot.value = doc.root
-        fileMeta.value = { version: doc.version, name: doc.name, description: doc.description, refImage: { ...doc.refImage } }
-        isDirty.value = false
-      })
+      const doc = result.doc
+      if (b) await fitSceneInstances(b, doc.root)
+      document.adopt(doc, { identity: result.identity, dirty: false, path })
       resetHistory()
       return true
+    } catch (err) {
+      // Whatever went wrong, the placeholder must never be taken for the scene and saved over it.
+      console.error('loading the scene failed:', err)
+      loadProblem.value = { kind: 'unreadable', message: err instanceof Error ? err.message : String(err) }
+      silently(() => (editingScenePath.value = null))
+      sceneFile.phase = 'failed'
+      return false
     } finally {
       loading.value = false
     }
@@ -264,36 +344,64 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
       fileMeta.value = { ...emptyFileMeta(), name }
       selectedId.value = ROOT_ID
     })
-    isDirty.value = true
+    sceneFile.phase = 'ready'
+    sceneFile.path = [...path]
+    // The author knowingly replaces what is on disk: no "changed on disk" question for it.
+    sceneFile.identity = null
+    document.touch()
     resetHistory()
   }
 
-  /** Writes the scene file (and the shared-script draft); false when there is nothing to write to. */
+  /**
+   * Writes the scene file (and the shared-script draft); false when there is nothing to write to,
+   * the file is still loading, the author kept a file changed on disk, or the write failed (the
+   * reason is in `saveError`). Edits made while it is written stay unsaved.
+   */
   async function save(): Promise<boolean> {
     const b = backend()
     const path = editingScenePath.value
-    if (!b || !path || loadProblem.value || saving.value) return false
+    if (!b || !path || loadProblem.value || loading.value || saving.value) return false
     saving.value = true
     try {
-      const text = writeSceneDocument({ ...fileMeta.value, root: sceneRoot.value })
-      await b.writeFile(path, text)
-      const meta = fileIndex.getFileMeta(path)
       const subScene = sceneRoot.value.props.subScene === true
-      if (meta && !!meta.props?.subScene !== subScene) await fileIndex.updateMeta({ ...meta, props: { ...meta.props, subScene } })
       const scriptRef = sceneRoot.value.props.scriptRef
-      if (typeof scriptRef === 'string' && scriptRef && sharedScriptDraft.value !== null) {
-        await b.writeFile(toProjectPath(scriptRef), sharedScriptDraft.value)
+      const draft = sharedScriptDraft.value
+      const result = await document.save()
+      if (!result.ok) {
+        if (result.reason === 'reloaded') {
+          clearCaches()
+          if (b) {
+            const root = JSON.parse(JSON.stringify(sceneRoot.value)) as SceneNode
+            await fitSceneInstances(b, root)
+            silently(() => (sceneRoot.value = root))
+          }
+          if (!findNode(sceneRoot.value, selectedId.value)) selectedId.value = ROOT_ID
+          resetHistory()
+        }
+        return false
+      }
+      const meta = fileIndex.getFileMeta(path)
+      if (meta && !!meta.props?.subScene !== subScene) await fileIndex.updateMeta({ ...meta, props: { ...meta.props, subScene } })
+      if (typeof scriptRef === 'string' && scriptRef && draft !== null) {
+        await b.writeFile(toProjectPath(scriptRef), draft)
       }
       // Scenes that embed this one show it as it now is.
       subScenes.delete(path.join('/'))
-      silently(() => (isDirty.value = false))
+      subSceneProblems.delete(path.join('/'))
       return true
     } catch (err) {
       console.error('saving the scene failed:', err)
+      sceneFile.saveError = err instanceof Error ? err.message : String(err)
       return false
     } finally {
       saving.value = false
     }
+  }
+
+  /** Asks Save, Discard or Cancel when there are unsaved changes; true when the window may close. */
+  async function confirmClose(): Promise<boolean> {
+    if (!isDirty.value || loadProblem.value || !editingScenePath.value) return true
+    return document.close(undefined, save)
   }
 
   /** Forgets the edited scene (the window closed). */
@@ -301,7 +409,6 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     silently(() => {
       editingScenePath.value = null
       sceneProjectId.value = null
-      isDirty.value = false
       sceneRoot.value = emptyRoot()
       fileMeta.value = emptyFileMeta()
       selectedId.value = ROOT_ID
@@ -311,6 +418,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     })
     activeAnimatorId.value = null
     loadProblem.value = null
+    document.release()
     history.cancel()
     clearCaches()
   }
@@ -320,7 +428,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   function restore(snapshot: string | null): boolean {
     if (snapshot === null) return false
     silently(() => (sceneRoot.value = JSON.parse(snapshot) as SceneNode))
-    isDirty.value = true
+    document.touch()
     if (!findNode(sceneRoot.value, selectedId.value)) select(ROOT_ID)
     historyTick.value++
     return true
@@ -435,7 +543,17 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
       subScenes.set(path, 'not found')
       return 'not found'
     }
-    void loadSceneFile(b, path, { fitInstances: false }).then((r) => subScenes.set(path, r.ok ? r.document.root : 'not found'))
+    void readSubSceneRoot(b, path).then((r) => {
+      if (r.ok) {
+        subSceneProblems.delete(path)
+        subScenes.set(path, r.root)
+        return
+      }
+      // A broken sub-scene is shown as broken, with its reason; the scene that embeds it stays editable.
+      if (r.missing) subSceneProblems.delete(path)
+      else subSceneProblems.set(path, r.error)
+      subScenes.set(path, 'not found')
+    })
     return 'loading'
   }
 
@@ -489,6 +607,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
 
   return {
     editingScenePath,
+    sceneFile,
     isDirty,
     selectedId,
     showScript,
@@ -506,6 +625,9 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     saving,
     expanded,
     subScenes,
+    subSceneProblems,
+    connectQuestions,
+    confirmClose,
     activeAnimatorId,
     previewStates,
     animationRestarts,
@@ -549,5 +671,21 @@ export type SceneEditStore = ReturnType<typeof useSceneEditStore>
 
 /** Mirrors the scene editing state in local storage (key "sceneEdit"); a corrupt entry reads as defaults. */
 export function persistSceneEditStore(store: SceneEditStore = useSceneEditStore()): void {
+  const earlier = storedSceneOfEarlierVersion()
   store.silently(() => persistStore(store, 'sceneEdit', [...PERSISTED_SCENE_FIELDS], isWellFormedSceneEntry))
+  // A save under way when the editor stopped did not finish.
+  store.sceneFile.saving = false
+  // State stored by an editor that kept a plain dirty flag: its unsaved changes stay unsaved.
+  if (earlier?.isDirty === true) store.sceneFile.revision = store.sceneFile.savedRevision + 1
+}
+
+/** The stored scene state when it comes from an editor that kept a plain dirty flag, else null. */
+function storedSceneOfEarlierVersion(): { isDirty?: unknown } | null {
+  try {
+    const raw = globalThis.localStorage?.getItem('sceneEdit')
+    const saved = raw ? (JSON.parse(raw) as Record<string, unknown>) : null
+    return saved && typeof saved === 'object' && !('sceneFile' in saved) ? saved : null
+  } catch {
+    return null
+  }
 }

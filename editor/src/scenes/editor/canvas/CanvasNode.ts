@@ -171,7 +171,11 @@ export const CanvasNode = defineComponent({
       if (props.trail.includes(path)) return [placeholder(ctx.t('sceneEditor.canvas.cyclic'), colour)]
       const entry = ctx.subScene(path)
       if (entry === 'loading') return [placeholder(ctx.t('sceneEditor.canvas.loading'), colour)]
-      if (entry === 'not found') return [placeholder(ctx.t('sceneEditor.canvas.sceneNotFound'), colour)]
+      if (entry === 'not found') {
+        const problem = ctx.subSceneProblem(path)
+        if (problem) return [placeholder(ctx.t('sceneEditor.canvas.sceneBroken', { error: problem }), colour, 'is-broken')]
+        return [placeholder(ctx.t('sceneEditor.canvas.sceneNotFound'), colour)]
+      }
       const bgImage = ctx.urlOf(entry.props.bgImage)
       const bg = h('div', {
         class: 'se-instance-bg',

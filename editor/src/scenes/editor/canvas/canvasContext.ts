@@ -13,6 +13,8 @@ export interface CanvasContext {
   previewState: (id: string) => string
   restartCount: (id: string) => number
   subScene: (path: string) => SubSceneEntry
+  /** Why a sub-scene could not be read (it does not parse, its tree is broken), or null. */
+  subSceneProblem: (path: string) => string | null
   /** Text of the interface (catalogue). */
   t: (key: string, values?: Record<string, unknown>) => string
 }

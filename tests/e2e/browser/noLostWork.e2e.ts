@@ -1,0 +1,200 @@
+// An author's work is not lost behind their back, in the built editor in Chromium on a Blank Project
+// in the browser's private storage: a scene that embeds a broken sub-scene opens and saves as itself,
+// and a save over a file that another program changed since it was opened asks first.
+
+import { afterAll, beforeAll, expect, test } from 'vitest'
+import type { Browser, Page } from 'playwright-core'
+import { editorDist, launchChromium, newPage } from '../support/browser'
+import { serveFolder, type StaticServer } from '../support/staticServer'
+
+let browser: Browser
+let server: StaticServer
+
+beforeAll(async () => {
+  server = await serveFolder(editorDist, { spa: true })
+  browser = await launchChromium()
+})
+afterAll(async () => {
+  await browser?.close()
+  await server?.close()
+})
+
+async function createBlankProject(page: Page, name: string) {
+  await page.goto(server.url)
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true))
+  await page.locator('[data-template="blank"]').click()
+  const dialog = page.getByRole('dialog', { name: 'New Project' })
+  await dialog.getByText('Browser Storage', { exact: true }).click()
+  await dialog.getByLabel('Project Name *').fill(name)
+  await dialog.getByRole('button', { name: 'Create Project' }).click()
+  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
+}
+
+/** Runs a function against the editor's project stores (the page's own Pinia stores). */
+function withProject<T>(page: Page, fn: string, arg?: unknown): Promise<T> {
+  return page.evaluate(
+    async ([source, a]) => {
+      const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, unknown> } } } } }).__vue_app__
+      const pinia = app.config.globalProperties.$pinia
+      const stores = ['project', 'projectFiles', 'projectFileIndex', 'editor']
+        .map((id) => pinia._s.get(id) as Record<string | symbol, unknown> | undefined)
+        .filter((s): s is Record<string | symbol, unknown> => !!s)
+      const owner = (key: string | symbol) => stores.find((s) => key in s)
+      const project = new Proxy({} as Record<string | symbol, unknown>, {
+        get: (_t, key) => {
+          const s = owner(key)
+          const v = s?.[key]
+          return typeof v === 'function' ? (v as (...x: unknown[]) => unknown).bind(s) : v
+        },
+        set: (_t, key, value) => {
+          const s = owner(key)
+          if (!s) return false
+          s[key] = value
+          return true
+        },
+      })
+      return new Function('project', 'arg', `return (${source})(project, arg)`)(project, a)
+    },
+    [fn, arg] as const,
+  ) as Promise<T>
+}
+
+/** The folder of a project in the browser's private storage, as the page sees it. */
+const STORAGE_FILE = `async (folder, segments) => {
+  let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('projects')
+  dir = await dir.getDirectoryHandle(folder)
+  for (const name of segments.slice(0, -1)) dir = await dir.getDirectoryHandle(name)
+  return dir.getFileHandle(segments[segments.length - 1])
+}`
+
+/** A project file's text, read straight from storage. */
+function storedText(page: Page, project: string, path: string[]): Promise<string> {
+  return page.evaluate(
+    async ([source, folder, segments]) => {
+      const handle = await new Function(`return (${source})`)()(folder, segments)
+      return (await handle.getFile()).text()
+    },
+    [STORAGE_FILE, project, path] as const,
+  )
+}
+
+/** Writes a project file straight into storage, as another program (or a pull) would. */
+function writeBehindTheEditor(page: Page, project: string, path: string[], text: string): Promise<void> {
+  return page.evaluate(
+    async ([source, folder, segments, content]) => {
+      const handle = await new Function(`return (${source})`)()(folder, segments)
+      const writable = await handle.createWritable()
+      await writable.write(content)
+      await writable.close()
+    },
+    [STORAGE_FILE, project, path, text] as const,
+  )
+}
+
+const node = (id: string, type: string, extra: Record<string, unknown> = {}) => ({
+  name: id,
+  id,
+  type,
+  visible: true,
+  userSelect: true,
+  x: 20,
+  y: 20,
+  w: 200,
+  h: 100,
+  rotation: 0,
+  opacity: 1,
+  zIndex: 0,
+  props: {},
+  children: [],
+  ...extra,
+})
+
+test('a scene embedding a sub-scene whose children hold null opens, names the broken sub-scene, and saves as itself', async () => {
+  const { context, page, errors } = await newPage(browser)
+  await createBlankProject(page, 'Sub Tale')
+  const sub = {
+    version: 1,
+    name: 'Box',
+    description: '',
+    root: { ...node('__root__', 'container', { w: 1280, h: 720 }), children: [null, { ...node('part', 'container'), children: [null] }] },
+  }
+  const outer = {
+    version: 1,
+    name: 'Main',
+    description: '',
+    refImage: { path: '' },
+    root: {
+      ...node('__root__', 'container', { w: 1280, h: 720 }),
+      children: [node('scene-1', 'scene', { props: { scenePath: 'assets/sub scenes/Box.zvsc' } }), node('text-1', 'text', { props: { content: 'Hello there' } })],
+    },
+  }
+  const outerText = JSON.stringify(outer, null, 2)
+  await withProject(
+    page,
+    `async (project, [sub, outer]) => {
+      await project.createFile(['assets', 'sub scenes'], 'Box.zvsc', sub)
+      await project.createFile(['assets', 'scenes'], 'Main.zvsc', outer)
+      project.isFileManagerOpen = false
+      project.openFile(['assets', 'scenes', 'Main.zvsc'])
+    }`,
+    [JSON.stringify(sub), outerText],
+  )
+  await page.locator('[data-test=scene-stage]').waitFor()
+  // The broken sub-scene says what is wrong with it; the rest of the scene is there.
+  await expect.poll(() => page.locator('[data-test=scene-stage]').textContent()).toContain('sub-scene unreadable')
+  expect(await page.locator('[data-test=scene-stage]').textContent()).toContain('Hello there')
+  expect(await page.locator('[data-test=scene-unreadable]').count()).toBe(0)
+  expect(await page.locator('[data-test=tree-row] .se-row-name').allTextContents()).toEqual(['scene-1', 'text-1'])
+
+  // Saving writes the author's scene, never an empty one.
+  await page.locator('[data-test=scene-save]').click()
+  await page.waitForTimeout(300)
+  const written = JSON.parse(await storedText(page, 'Sub Tale', ['assets', 'scenes', 'Main.zvsc']))
+  expect(written.root.children.map((c: { id: string }) => c.id)).toEqual(['scene-1', 'text-1'])
+  expect(JSON.parse(await storedText(page, 'Sub Tale', ['assets', 'sub scenes', 'Box.zvsc'])).root.children[0]).toBeNull()
+  expect(errors.filter((e) => !/sub-scene|fitInstanceToContent/i.test(e))).toEqual([])
+  await context.close()
+})
+
+test('saving over a file changed on disk since it was opened asks Reload, Overwrite or Cancel', async () => {
+  const { context, page } = await newPage(browser)
+  await createBlankProject(page, 'Disk Tale')
+  const path = ['assets', 'notes.txt']
+  await withProject(page, `(store) => store.createFile(['assets'], 'notes.txt', 'mine\\n')`)
+  await withProject(page, `(store, path) => store.openFile(path)`, path)
+  const text = page.locator('.zv-window', { has: page.locator('.zv-window-title', { hasText: 'Text - notes.txt' }) })
+  await expect.poll(() => text.locator('[data-test=text-stats]').count()).toBe(1)
+  await text.getByRole('button', { name: 'Enable editing' }).click()
+  await text.locator('.cm-content').click()
+  await page.keyboard.press('Control+End')
+  await page.keyboard.type('my edit')
+
+  await writeBehindTheEditor(page, 'Disk Tale', path, 'written by another program\n')
+  await page.keyboard.press('Control+s')
+  const ask = page.getByRole('dialog', { name: 'File Changed on Disk' })
+  await ask.waitFor()
+  expect(await ask.textContent()).toContain('"notes.txt" was changed on disk')
+  await ask.getByRole('button', { name: 'Cancel' }).click()
+  await page.waitForTimeout(200)
+  expect(await storedText(page, 'Disk Tale', path)).toBe('written by another program\n')
+
+  await page.keyboard.press('Control+s')
+  await page.getByRole('dialog', { name: 'File Changed on Disk' }).getByRole('button', { name: 'Overwrite' }).click()
+  await expect.poll(() => storedText(page, 'Disk Tale', path)).toBe('mine\nmy edit')
+  // Its own save is not taken for someone else's change.
+  await text.locator('.cm-content').click()
+  await page.keyboard.press('Control+End')
+  await page.keyboard.type('!')
+  await page.keyboard.press('Control+s')
+  await expect.poll(() => storedText(page, 'Disk Tale', path)).toBe('mine\nmy edit!')
+  expect(await page.getByRole('dialog', { name: 'File Changed on Disk' }).count()).toBe(0)
+
+  // Reload takes the file from disk and drops the edit.
+  await page.keyboard.type('?')
+  await writeBehindTheEditor(page, 'Disk Tale', path, 'pulled\n')
+  await page.keyboard.press('Control+s')
+  await page.getByRole('dialog', { name: 'File Changed on Disk' }).getByRole('button', { name: 'Reload' }).click()
+  await expect.poll(() => text.locator('.cm-content').textContent()).toBe('pulled')
+  expect(await storedText(page, 'Disk Tale', path)).toBe('pulled\n')
+  await context.close()
+})
