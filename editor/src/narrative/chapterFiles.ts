@@ -1,5 +1,6 @@
 import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
-import { parseChapter, randomUuid, serialiseChapter, type ChapterDocument, type ChapterParse } from './chapterDocument'
+import { parseChapter, serialiseChapter, type ChapterDocument, type ChapterParse } from './chapterDocument'
+import { randomUuid } from '@/kit/randomUuid'
 
 export const CHAPTER_EXTENSION = '.zvcp'
 

@@ -2,6 +2,7 @@
 // text the editor writes. Keys the editor does not know are carried through so that a save never
 // loses what another tool (or a newer editor) put into the file.
 import type { DocumentFormat } from '@/kit/document/documentModel'
+import { isPlainObject } from '@/kit/plainValues'
 
 export type CharacterPropertyType = 'string' | 'number' | 'file'
 
@@ -47,9 +48,6 @@ const KNOWN_KEYS = new Set([
   'properties',
 ])
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
-}
 
 function text(value: unknown): string {
   return typeof value === 'string' ? value : ''
@@ -73,7 +71,7 @@ function numberValue(value: unknown): number | '' {
 
 /** One property as found in a file: a typed record, or (older files) a bare value. */
 export function toCharacterProperty(raw: unknown): CharacterProperty {
-  if (isRecord(raw) && ('type' in raw || 'value' in raw)) {
+  if (isPlainObject(raw) && ('type' in raw || 'value' in raw)) {
     const value = raw.value
     switch (raw.type) {
       case 'number':
@@ -92,28 +90,28 @@ export function toCharacterProperty(raw: unknown): CharacterProperty {
 
 function toProperties(raw: unknown): CharacterProperties {
   const out: CharacterProperties = {}
-  if (!isRecord(raw)) return out
+  if (!isPlainObject(raw)) return out
   for (const [key, value] of Object.entries(raw)) out[key] = toCharacterProperty(value)
   return out
 }
 
 function toVariant(raw: unknown): CharacterVariant {
   if (typeof raw === 'string') return raw === '' ? { properties: {} } : { image: raw, properties: {} }
-  if (!isRecord(raw)) return { properties: {} }
+  if (!isPlainObject(raw)) return { properties: {} }
   const image = optionalPath(raw.image)
   return image === undefined ? { properties: toProperties(raw.properties) } : { image, properties: toProperties(raw.properties) }
 }
 
 /** The variants record of a file: `variants`, else the older `emotes`, else none. */
 export function rawVariantsOf(raw: Record<string, unknown>): Record<string, unknown> {
-  if (isRecord(raw.variants)) return raw.variants
-  if (isRecord(raw.emotes)) return raw.emotes
+  if (isPlainObject(raw.variants)) return raw.variants
+  if (isPlainObject(raw.emotes)) return raw.emotes
   return {}
 }
 
 /** Converts whatever a character file holds into the current form. Anything not an object gives an empty character. */
 export function characterFromJson(raw: unknown): CharacterDocument {
-  const src = isRecord(raw) ? raw : {}
+  const src = isPlainObject(raw) ? raw : {}
   const doc: CharacterDocument = {
     key: text(src.key),
     name: text(src.name),
@@ -179,12 +177,12 @@ export type CharacterReadResult =
  * blank form, a save would replace it.
  */
 export function characterShapeProblem(raw: unknown): string | null {
-  if (!isRecord(raw)) return 'The file does not hold a character (expected a JSON object).'
+  if (!isPlainObject(raw)) return 'The file does not hold a character (expected a JSON object).'
   for (const key of ['key', 'name', 'description'] as const) {
     if (raw[key] !== undefined && typeof raw[key] !== 'string') return `The file does not hold a character: "${key}" is not text.`
   }
   for (const key of ['variants', 'emotes', 'properties'] as const) {
-    if (raw[key] !== undefined && !isRecord(raw[key])) return `The file does not hold a character: "${key}" is not an object.`
+    if (raw[key] !== undefined && !isPlainObject(raw[key])) return `The file does not hold a character: "${key}" is not an object.`
   }
   if (raw.tags !== undefined && !Array.isArray(raw.tags)) return 'The file does not hold a character: "tags" is not a list.'
   if (raw.key === undefined && raw.name === undefined) return 'The file does not hold a character: it has neither "key" nor "name".'

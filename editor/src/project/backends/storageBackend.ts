@@ -14,6 +14,7 @@ import {
   type ExtractionReport,
 } from './archiveEntries'
 import type { ScaffoldWriter } from './scaffold'
+import { isPlainObject } from '@/kit/plainValues'
 
 export abstract class StorageBackend extends ProjectFiles implements ProjectBackend {
   abstract readonly kind: BackendKind
@@ -54,9 +55,6 @@ function nonEmptyString(v: unknown): string | null {
   return typeof v === 'string' && v.trim().length > 0 ? v.trim() : null
 }
 
-function isPlainObject(v: unknown): v is Record<string, unknown> {
-  return v !== null && typeof v === 'object' && !Array.isArray(v)
-}
 
 /** The list entry of a project folder, filled from its project.json; an unreadable one keeps the defaults. */
 export async function describeProject(

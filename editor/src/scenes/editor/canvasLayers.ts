@@ -3,6 +3,7 @@ import { childrenOf, walkNodes } from '../sceneTree'
 import type { ClipSet } from '../animation/clipModel'
 import { animatorLayers } from '../animation/animatorLayers'
 import { isMaskingImage, maskLayerClass } from '../compiler/nodeCss'
+import { isPlainObject } from '@/kit/plainValues'
 
 // The wrapper elements the canvas draws around and inside nodes, in the same structure as the
 // compiled scene: untargeted animator layers nest inside the animator (its children go into the
@@ -16,9 +17,6 @@ export interface LayerPlan {
   inner: Map<string, string[]>
 }
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v)
-}
 
 export function layerPlan(root: SceneNode): LayerPlan {
   const wrappers = new Map<string, string[]>()
@@ -41,7 +39,7 @@ export function layerPlan(root: SceneNode): LayerPlan {
   }
   visitMasks(root)
   walkNodes(root, (n) => {
-    if (n.type !== 'animator' || !isRecord(n.props.animatedProperties)) return
+    if (n.type !== 'animator' || !isPlainObject(n.props.animatedProperties)) return
     let layers
     try {
       layers = animatorLayers(n, n.props.animatedProperties as unknown as ClipSet)

@@ -16,6 +16,7 @@ import {
   type TextStyle,
   type UrlOf,
 } from '../compiler/nodeCss'
+import { isPlainObject } from '@/kit/plainValues'
 
 // The canvas's one style sheet: what the compiler writes for each node's type, its author CSS, its
 // selector groups and states, the scene's and styles' animations, animator layers and mask layers, all
@@ -78,9 +79,6 @@ function withoutPointerNone(declarations: string[]): string[] {
   return declarations.map((d) => splitDeclarations(d).filter((x) => !POINTER_EVENTS_NONE.test(x)).map((x) => `${x};`).join(' ')).filter(Boolean)
 }
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v)
-}
 
 export function previewStyleSheet(input: PreviewStyleInput): string {
   const scope = `[${input.scopeAttribute}]`
@@ -120,13 +118,13 @@ export function previewStyleSheet(input: PreviewStyleInput): string {
 
 function markGroups(groups: unknown): { selector: string; css: string[] }[] {
   if (!Array.isArray(groups)) return []
-  return groups.filter(isRecord).map((g) => ({ selector: String(g.selector ?? ''), css: previewList(g.css) }))
+  return groups.filter(isPlainObject).map((g) => ({ selector: String(g.selector ?? ''), css: previewList(g.css) }))
 }
 
 function statesFor(boxSelector: string, id: string, states: unknown, issues: CssIssues): string[] {
   if (!Array.isArray(states)) return []
   const out: string[] = []
-  for (const s of states.filter(isRecord)) {
+  for (const s of states.filter(isPlainObject)) {
     if (typeof s.name !== 'string' || !s.name) continue
     const decls = authorDeclarations(previewList(s.css), `Node "${id}"`, issues)
     if (decls.length) out.push(rule(`${boxSelector}.${cssIdent(stateClassName(id, s.name))}`, decls))
@@ -162,7 +160,7 @@ function nodeRules(node: SceneNode, scope: string, styles: Map<string, TextStyle
       out.push(`${box}::-webkit-slider-thumb { -webkit-appearance: none; width: 24px; height: 24px; background: ${cssUrl(handle)} center/contain no-repeat; border: none; margin-top: -10px; }`)
     }
   }
-  if (node.type === 'animator' && isRecord(p.animatedProperties)) {
+  if (node.type === 'animator' && isPlainObject(p.animatedProperties)) {
     const set = p.animatedProperties as unknown as ClipSet
     if (hasEnabledTrack(set)) {
       try {

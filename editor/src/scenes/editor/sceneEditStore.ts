@@ -18,6 +18,7 @@ import { sceneFormat } from './sceneFormat'
 import { addChild, duplicateNode, insertAt, moveNode, removeNode, replaceWithInstance, subSceneDocumentFor, type DropPosition } from './treeOps'
 import { appendHandler } from './handlerScript'
 import { fieldsPass, isNodeTree, isPath, isRecord } from '../storedShapes'
+import { jsonCopy } from '@/kit/plainValues'
 
 // The scene editing state ("sceneEdit"): the scene being edited as an in-memory copy, its selection,
 // the views of the middle area, and the operations the tree panel, canvas and inspector share. The
@@ -276,7 +277,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     clearCaches()
     const b = backend()
     if (b) {
-      const root = JSON.parse(JSON.stringify(sceneRoot.value)) as SceneNode
+      const root = jsonCopy(sceneRoot.value)
       await fitSceneInstances(b, root)
       silently(() => (sceneRoot.value = root))
     }
@@ -371,7 +372,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
         if (result.reason === 'reloaded') {
           clearCaches()
           if (b) {
-            const root = JSON.parse(JSON.stringify(sceneRoot.value)) as SceneNode
+            const root = jsonCopy(sceneRoot.value)
             await fitSceneInstances(b, root)
             silently(() => (sceneRoot.value = root))
           }

@@ -3,6 +3,7 @@ import { makeNode, nodeTypeInfo } from '../nodeDefaults'
 import { generateNodeId, ROOT_ID, uniqueNodeName } from '../nodeIds'
 import { childrenOf, findNode, findParent, walkNodes } from '../sceneTree'
 import type { ClipSet } from '../animation/clipModel'
+import { jsonCopy } from '@/kit/plainValues'
 
 // Operations on the node tree that the tree panel, the canvas and the menus share. They change the
 // tree in place and say what happened; the store around them records history and the dirty flag.
@@ -49,9 +50,7 @@ export function isInSubtree(node: SceneNode, id: string): boolean {
   return found
 }
 
-function clone<T>(value: T): T {
-  return JSON.parse(JSON.stringify(value)) as T
-}
+const clone = jsonCopy
 
 /**
  * A deep copy of a subtree for "Duplicate": every node gets a new generated ID and a fresh name,
