@@ -9,6 +9,7 @@ import { fileWindowRequest } from './fileWindows'
 import { addedChapterText, newChapterText, newCharacterText, newScene3DText, newSceneScriptText, newSceneText } from './newFiles'
 import { useProjectStore } from './projectStore'
 import { useEditorStore } from '@/kit/editorStore'
+import { t } from '@/kit/catalogue'
 
 export interface ListedEntry extends DirEntry {
   meta?: FileMeta
@@ -76,6 +77,9 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
    * refreshed when that folder is shown, so sizes and times there follow the save.
    */
   async function writeTextFile(path: ProjectPath, text: string): Promise<void> {
+    // A window left open on a deleted file keeps its text for copying; writing would bring the
+    // deleted file back behind the author's back.
+    if (workspace.isOrphanedPath(path)) throw new Error(t('fileManager.deletedWhileOpen.refused', { path: joinPath(path) }))
     await requireBackend().writeFile(path, text)
     if (samePath(path.slice(0, -1), workspace.currentPath)) await refreshFileListing()
   }
@@ -128,6 +132,7 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
         ok = false
         break
       }
+      workspace.entryDeleted(path)
       metas = metasWithout(metas, path)
     }
     if (metas.length !== before.length) await index.replaceFileMetas(metas)
@@ -159,6 +164,7 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
         ok = false
         break
       }
+      workspace.entryMoved(entry.fullPath, target)
       const known = metas.some((m) => m.path === entry.id)
       if (!isIndexablePath(target)) metas = metasWithout(metas, entry.fullPath)
       else if (known) metas = metasMoved(metas, entry.fullPath, target)
@@ -200,6 +206,7 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
       const target = [...path.slice(0, -1), newName]
       const moved = metasMoved(index.fileMetas, path, target)
       if (moved.some((m, i) => m !== index.fileMetas[i])) await index.replaceFileMetas(moved)
+      workspace.entryMoved(path, target)
       const shown = workspace.currentPath
       if (isPathWithin(shown, path)) workspace.currentPath = [...target, ...shown.slice(path.length)]
     }
