@@ -38,8 +38,9 @@ export function audioFailure(err: unknown): AudioFailure {
   const name = err && typeof err === 'object' && 'name' in err ? String((err as { name: unknown }).name) : ''
   const mediaCode = err && typeof err === 'object' && 'code' in err ? (err as { code: unknown }).code : undefined
   // MEDIA_ERR_DECODE (3) and MEDIA_ERR_SRC_NOT_SUPPORTED (4) of a media element.
-  if (DECODE_ERROR_NAMES.has(name) || mediaCode === 3 || mediaCode === 4) {
-    return { key: 'audioEditor.reason.undecodable', detail: detailOf(err) }
+  const detail = detailOf(err)
+  if (DECODE_ERROR_NAMES.has(name) || mediaCode === 3 || mediaCode === 4 || /decod|demux/i.test(detail)) {
+    return { key: 'audioEditor.reason.undecodable', detail }
   }
-  return { key: 'audioEditor.reason.other', detail: detailOf(err) }
+  return { key: 'audioEditor.reason.other', detail }
 }
