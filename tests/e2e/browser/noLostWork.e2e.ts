@@ -86,7 +86,8 @@ async function typeInto(page: Page, path: string[], typed: string): Promise<Loca
   await openFile(page, path, true)
   const name = path[path.length - 1].replace(/\.[^.]*$/, '')
   const win = windowTitled(page, `Text - ${name}`)
-  await win.getByRole('button', { name: 'Enable editing' }).click()
+  const enable = win.getByRole('button', { name: 'Enable editing' })
+  if (await enable.count()) await enable.click()
   await win.locator('.cm-content').click()
   await page.keyboard.press('Control+Home')
   await page.keyboard.type(typed)
@@ -108,20 +109,29 @@ test('windows follow a renamed file and folder, close when their file is deleted
   const paths = () => withProject<string[]>(page, '(store) => store.openFilesAndWindows.map((w) => w.path.join("/"))')
   expect(await paths()).toEqual(['assets/papers/scheme.txt'])
 
+  // Unsaved text follows a rename as typed, and is saved under the new name.
+  const typed = await typeInto(page, ['assets', 'papers', 'draft.txt'], 'kept ')
+  expect(await renameEntry(page, ['assets', 'papers', 'draft.txt'], 'draft2.txt')).toBe(true)
+  await windowTitled(page, 'Text - draft2').waitFor()
+  await typed.locator('[data-test=text-dirty]').waitFor()
+  await typed.getByRole('button', { name: 'Save', exact: true }).click()
+  await expect.poll(() => stored(page, 'Windows Test', 'assets/papers/draft2.txt')).toBe('kept the draft')
+  expect(await stored(page, 'Windows Test', 'assets/papers/draft.txt')).toBeNull()
+
   // A clean window closes with its file.
   expect(await deleteEntry(page, ['assets', 'papers', 'scheme.txt'])).toBe(true)
   await expect.poll(() => windowTitled(page, 'Text - scheme').count()).toBe(0)
 
   // A window holding unsaved text stays, read-only with a notice, and its file stays deleted.
-  const draft = await typeInto(page, ['assets', 'papers', 'draft.txt'], 'more ')
-  expect(await deleteEntry(page, ['assets', 'papers', 'draft.txt'])).toBe(true)
+  const draft = await typeInto(page, ['assets', 'papers', 'draft2.txt'], 'more ')
+  expect(await deleteEntry(page, ['assets', 'papers', 'draft2.txt'])).toBe(true)
   await draft.locator('[data-test=window-file-deleted]').waitFor()
   expect(await draft.locator('[data-test=window-file-deleted]').textContent()).toContain('This file was deleted')
   expect(await draft.locator('[data-viewer=text]').evaluate((el) => (el as HTMLElement).inert)).toBe(true)
   // The save key reaches no editor in it, and nothing brings the file back.
   await page.keyboard.press('Control+s')
   await page.waitForTimeout(300)
-  expect(await stored(page, 'Windows Test', 'assets/papers/draft.txt')).toBeNull()
+  expect(await stored(page, 'Windows Test', 'assets/papers/draft2.txt')).toBeNull()
   expect(errors.filter((e) => !e.includes('was deleted while open'))).toEqual([])
   await context.close()
 })
