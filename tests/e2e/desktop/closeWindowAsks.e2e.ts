@@ -43,6 +43,16 @@ afterAll(() => fs.rmSync(work, { recursive: true, force: true }))
 
 const mainWindows = () => windowsTitled('Project Zarvok')
 const byText = (tag: string, text: string) => `//${tag}[normalize-space()='${text}']`
+/** Presses a button of the "Unsaved Changes" question by its text. */
+const answer = (session: DesktopHost['session'], label: string) =>
+  session.execute(
+    `const dialog = document.querySelector('[role=dialog][aria-label="Unsaved Changes"]')
+     const button = [...(dialog?.querySelectorAll('button') ?? [])].find((b) => b.textContent.trim() === arguments[0])
+     // pressed after this script has answered: the window may be gone right after the press
+     if (button) setTimeout(() => button.click(), 50)
+     return !!button`,
+    [label],
+  )
 
 test('unsaved text keeps the window open until the author discards it', async () => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-home-'))
@@ -70,22 +80,21 @@ test('unsaved text keeps the window open until the author discards it', async ()
 
     const [main] = mainWindows()
     sendDelete(main.id)
-    const dialog = await waitFor(() => session.find('[role=dialog][aria-label="Unsaved Changes"]'), 'the question about the unsaved text')
-    await session.click(await session.findXPath(`//*[@role='dialog']//button[normalize-space()='Cancel']`))
+    await waitFor(() => session.find('[role=dialog][aria-label="Unsaved Changes"]'), 'the question about the unsaved text')
+    expect(await answer(session, 'Cancel')).toBe(true)
     await new Promise((r) => setTimeout(r, 500))
     expect(mainWindows()).toHaveLength(1)
     expect(await session.execute(`return !!document.querySelector('[data-test=text-dirty]')`)).toBe(true)
-    void dialog
 
     sendDelete(main.id)
     await waitFor(() => session.find('[role=dialog][aria-label="Unsaved Changes"]'), 'the question again')
-    await session.click(await session.findXPath(`//*[@role='dialog']//button[normalize-space()='Discard']`))
+    expect(await answer(session, 'Discard')).toBe(true)
     await waitFor(async () => mainWindows().length === 0, 'the window to close', 10_000)
     expect(fs.readFileSync(path.join(documents, 'Closing Tale', 'assets', 'notes.txt'), 'utf8')).toBe('first line')
   } finally {
     await host?.stop()
     host = null
-    fs.rmSync(home, { recursive: true, force: true })
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 })
   }
 })
 
