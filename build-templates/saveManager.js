@@ -67,6 +67,13 @@ var SaveManager = (function () {
         return false;
       }
       if (!record) return false;
+      // A record without a scene would switch to a scene named "undefined" and leave the game on a
+      // blank stage; such a slot is refused before the Store is touched.
+      var scene = record.state.scene;
+      if (typeof scene !== "string" || scene.trim() === "") {
+        console.error("Failed to load save slot", slot, new Error("save record names no scene"));
+        return false;
+      }
       Store.SetState(record.state);
       switchTo(record.state.scene);
       return true;

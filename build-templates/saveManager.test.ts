@@ -55,6 +55,17 @@ describe('save slots', () => {
     expect(errors.filter((l) => l.includes('Unreadable save slot'))).toHaveLength(3)
   })
 
+  test('a record whose state names no scene is refused: false, logged, Store untouched, no switch', () => {
+    const s = game()
+    const ls = s.window.localStorage
+    const states = [{ gold: 1 }, { gold: 2, scene: '' }, { gold: 3, scene: null }, { gold: 4, scene: 7 }]
+    states.forEach((state, i) => ls.setItem(`myGame_slot_${10 + i}`, JSON.stringify({ version: '1.0.0', timestamp: 1, state })))
+    for (let i = 0; i < states.length; i++) expect(s.run(`SaveManager.Load(${10 + i})`)).toBe(false)
+    expect(s.run('Store.Get("gold")')).toBe(10)
+    expect(s.run('switches')).toEqual([])
+    expect(s.consoleText('error').filter((l) => l.startsWith('Failed to load save slot'))).toHaveLength(states.length)
+  })
+
   test('GetSlotInfo gives the local date text and the saved scene', () => {
     const s = game()
     s.window.localStorage.setItem(

@@ -9,6 +9,7 @@ import { fileWindowRequest } from './fileWindows'
 import { addedChapterText, newChapterText, newCharacterText, newScene3DText, newSceneScriptText, newSceneText } from './newFiles'
 import { useProjectStore } from './projectStore'
 import { useEditorStore } from '@/kit/editorStore'
+import { t } from '@/kit/catalogue'
 
 export interface ListedEntry extends DirEntry {
   meta?: FileMeta
@@ -76,6 +77,9 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
    * refreshed when that folder is shown, so sizes and times there follow the save.
    */
   async function writeTextFile(path: ProjectPath, text: string): Promise<void> {
+    // A window left open on a deleted file keeps its text for copying; writing would bring the
+    // deleted file back behind the author's back.
+    if (workspace.isOrphanedPath(path)) throw new Error(t('fileManager.deletedWhileOpen.refused', { path: joinPath(path) }))
     await requireBackend().writeFile(path, text)
     if (samePath(path.slice(0, -1), workspace.currentPath)) await refreshFileListing()
   }
@@ -128,6 +132,7 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
         ok = false
         break
       }
+      workspace.entryDeleted(path)
       metas = metasWithout(metas, path)
     }
     if (metas.length !== before.length) await index.replaceFileMetas(metas)
@@ -135,30 +140,67 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
     return ok
   }
 
+  /** What a move does with a file whose name is already taken in the target folder. */
+  type MoveClash = 'refuse' | 'replace' | 'keepBoth'
+
+  /** The files of `entries` that a move into `folder` would land on a taken name. */
+  async function moveClashes(entries: DirEntry[], folder: ProjectPath): Promise<DirEntry[]> {
+    const backend = requireBackend()
+    const clashing: DirEntry[] = []
+    for (const entry of entries) {
+      if (entry.kind !== 'file' || samePath(entry.containingPath, folder)) continue
+      if (await backend.fileExists([...folder, entry.name])) clashing.push(entry)
+    }
+    return clashing
+  }
+
+  /** "<base> (2)<ext>", "(3)", … : the first name not taken in `folder`. */
+  async function freeName(folder: ProjectPath, name: string): Promise<string> {
+    const backend = requireBackend()
+    const { base, ext } = splitExtension(name)
+    let n = 2
+    while (await backend.fileExists([...folder, `${base} (${n})${ext}`])) n++
+    return `${base} (${n})${ext}`
+  }
+
   /**
-   * Moves files into `folder` by copying their bytes and deleting the originals; folders, files
-   * already there, and files whose name is taken in the target are left where they are.
+   * Moves files into `folder` by copying their bytes and deleting the originals; folders and files
+   * already there are left where they are. A file whose name is taken in the target is, as `clash`
+   * says, refused (the move reports false), put over the existing file, or moved under a free name.
    */
-  async function moveEntries(entries: DirEntry[], folder: ProjectPath): Promise<boolean> {
+  async function moveEntries(entries: DirEntry[], folder: ProjectPath, clash: MoveClash = 'refuse'): Promise<boolean> {
     const backend = requireBackend()
     const before = index.fileMetas
     let metas = before
     let ok = true
     for (const entry of entries) {
       if (entry.kind !== 'file' || samePath(entry.containingPath, folder)) continue
-      const target = [...folder, entry.name]
+      let target = [...folder, entry.name]
       if (await backend.fileExists(target)) {
-        console.warn(`moveEntries: "${joinPath(target)}" already exists, "${entry.id}" stays`)
-        continue
+        if (clash === 'refuse') {
+          console.warn(`moveEntries: "${joinPath(target)}" already exists, "${entry.id}" stays`)
+          ok = false
+          continue
+        }
+        // A folder of that name is never replaced by a file.
+        const folderThere = (await backend.stat(target))?.kind === 'directory'
+        if (clash === 'keepBoth' || folderThere) target = [...folder, await freeName(folder, entry.name)]
       }
       try {
+        const replacing = await backend.fileExists(target)
         await backend.copyFile(entry.fullPath, target)
+        if (replacing) {
+          // The file moved over is gone: its windows go as on a delete, and its index entry too.
+          workspace.entryDeleted(target)
+          metas = metasWithout(metas, target)
+        }
         await backend.deleteEntry(entry.fullPath, false)
       } catch (err) {
         console.error('moveFile failed:', err)
         ok = false
         break
       }
+      workspace.entryMoved(entry.fullPath, target)
       const known = metas.some((m) => m.path === entry.id)
       if (!isIndexablePath(target)) metas = metasWithout(metas, entry.fullPath)
       else if (known) metas = metasMoved(metas, entry.fullPath, target)
@@ -200,6 +242,7 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
       const target = [...path.slice(0, -1), newName]
       const moved = metasMoved(index.fileMetas, path, target)
       if (moved.some((m, i) => m !== index.fileMetas[i])) await index.replaceFileMetas(moved)
+      workspace.entryMoved(path, target)
       const shown = workspace.currentPath
       if (isPathWithin(shown, path)) workspace.currentPath = [...target, ...shown.slice(path.length)]
     }
@@ -266,6 +309,7 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
     uploadFile,
     deleteEntries,
     moveEntries,
+    moveClashes,
     duplicateFile,
     renameEntry,
     createSceneFile,

@@ -296,7 +296,8 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
     })
     const idA = useFileIndexStore().getFileMeta('assets/a.png')!.id
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    await useProjectFilesStore().moveEntries([entry('assets/a.png'), entry('assets/b.png'), entry('assets/sub', 'directory')], ['assets', 'target'])
+    // the clash is reported, not passed over as a success
+    expect(await useProjectFilesStore().moveEntries([entry('assets/a.png'), entry('assets/b.png'), entry('assets/sub', 'directory')], ['assets', 'target'])).toBe(false)
     warn.mockRestore()
     expect(await read('assets/target/a.png')).toBe('A')
     expect(await read('assets/a.png')).toBeNull()

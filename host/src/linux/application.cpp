@@ -101,6 +101,49 @@ WebKitWebContext* createContext(const Application& app) {
   return context;
 }
 
+// The editor answers "wait" while it asks the author about unsaved work, and then posts to
+// kMayCloseHandler once the window may close; anything else (the hub, a page without the hook, a
+// page that cannot answer) lets the window close at once.
+constexpr const char* kAskToClose =
+    "typeof window.zarvokRequestClose === 'function' ? window.zarvokRequestClose() : 'close'";
+constexpr const char* kMayCloseHandler = "zarvokMainWindowMayClose";
+
+void closeMainWindow(Application& app) {
+  app.mainWindowMayClose = true;
+  gtk_widget_destroy(app.mainWindow);
+}
+
+void onCloseAnswer(GObject* view, GAsyncResult* result, gpointer data) {
+  auto& app = *static_cast<Application*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  bool wait = false;
+  if (value) {
+    if (jsc_value_is_string(value)) {
+      char* answer = jsc_value_to_string(value);
+      wait = g_strcmp0(answer, "wait") == 0;
+      g_free(answer);
+    }
+    g_object_unref(value);
+  }
+  if (error) g_error_free(error);
+  if (!wait && !app.mainWindowMayClose) closeMainWindow(app);
+}
+
+gboolean onMainWindowDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto& app = *static_cast<Application*>(data);
+  if (app.mainWindowMayClose) return FALSE;
+  app.closeRequested = true;
+  webkit_web_view_evaluate_javascript(app.mainView, kAskToClose, -1, nullptr, nullptr, nullptr, onCloseAnswer, &app);
+  return TRUE;
+}
+
+void onMayClose(WebKitUserContentManager*, JSCValue*, gpointer data) {
+  auto& app = *static_cast<Application*>(data);
+  // Only an answer to the author's own request closes the window.
+  if (app.closeRequested && !app.mainWindowMayClose) closeMainWindow(app);
+}
+
 }  // namespace
 
 bool Application::bridgeServes(WebKitWebView* view) const {
@@ -158,9 +201,12 @@ int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
   gtk_window_set_title(GTK_WINDOW(app.mainWindow), kProductName);
   gtk_window_set_default_size(GTK_WINDOW(app.mainWindow), 800, 600);
   g_signal_connect(app.mainWindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(app.mainWindow, "delete-event", G_CALLBACK(onMainWindowDelete), &app);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   installBridge(app, content);
+  webkit_user_content_manager_register_script_message_handler(content, kMayCloseHandler);
+  g_signal_connect(content, (std::string("script-message-received::") + kMayCloseHandler).c_str(), G_CALLBACK(onMayClose), &app);
   app.mainView = createWebView(app, content, nullptr);
   g_object_unref(content);
   connectPageHandlers(app, app.mainView);

@@ -39,6 +39,10 @@ struct Application {
   };
   std::map<std::string, PieceWrite> pieceWrites;
 
+  // Closing the main window first asks the editor, which may hold unsaved work (application.cpp).
+  bool closeRequested = false;     // the author asked to close; the page is deciding
+  bool mainWindowMayClose = false;  // the page agreed (or cannot be asked): close without asking again
+
   std::unique_ptr<GtkPlatform> platform;
   std::unique_ptr<Bridge> bridge;
 

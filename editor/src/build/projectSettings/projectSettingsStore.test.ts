@@ -152,9 +152,17 @@ describe('changes and saving', () => {
     expect(await projectJson()).toMatchObject({ 'build.buildType': 'dev', 'build.minify': false, 'project.tags': 'mystery', 'story.textSpeed': 30 })
   })
 
-  test('a blank or unusable name keeps the form from saving', async () => {
+  test('the display name takes any printable text; only a blank, too long or unprintable one keeps the form from saving', async () => {
     const { settings, projectJson } = await openWith({ 'project.json': '{"name":"Tale"}' })
-    for (const bad of ['   ', 'My/Story']) {
+    for (const good of ["Tom's Tale", 'Part 1: Dawn', 'My/Story?']) {
+      settings.form.name = good
+      expect(settings.nameProblem).toBeNull()
+      await settings.save()
+      expect((await projectJson()).name).toBe(good)
+    }
+    settings.form.name = 'Tale'
+    await settings.save()
+    for (const bad of ['   ', 'x'.repeat(65), 'two\nlines', 'bell\u0007']) {
       settings.form.name = bad
       expect(settings.nameProblem).toBeTruthy()
       expect(settings.canSave).toBe(false)

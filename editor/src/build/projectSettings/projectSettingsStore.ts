@@ -9,7 +9,7 @@ import { useFileIndexStore } from '@/project/fileIndexStore'
 import { useProjectFilesStore } from '@/project/projectFilesStore'
 import { splitPath } from '@/project/backends/projectPaths'
 import type { FileMeta } from '@/project/fileMetas'
-import { projectNameProblem } from '@/project/projectName'
+import { displayNameProblem } from '@/project/projectName'
 import { formSnapshot, loadForm, recordToWrite, type SettingReader } from './settingsForm'
 import { CUSTOM_RESOLUTION, DISPLAY_LIMITS, RESOLUTION_PRESETS, UNSHOWN_KEYS, defaultForm, presetForSize, type SettingsForm } from './settingsSchema'
 import {
@@ -62,7 +62,7 @@ export const useProjectSettingsStore = defineStore('projectSettings', () => {
   const resolutionPreset = ref<string>(RESOLUTION_PRESETS[0].id)
 
   const dirty = computed(() => status.value === 'ready' && formSnapshot(form.value) !== savedSnapshot.value)
-  const nameProblem = computed(() => (status.value === 'ready' ? projectNameProblem(form.value.name, [], savedName.value) : null))
+  const nameProblem = computed(() => (status.value === 'ready' ? displayNameProblem(form.value.name, [], savedName.value) : null))
   const canSave = computed(() => dirty.value && !saving.value && !nameProblem.value)
 
   const read: SettingReader = (key, fallback) => project.readProjectSettings(key, fallback)

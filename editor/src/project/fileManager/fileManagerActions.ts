@@ -109,6 +109,31 @@ export function fileManagerActions(store: FileManagerStore, requestUpload: () =>
     await report(await store.upload(target, upload))
   }
 
+  /**
+   * Files whose names are taken in the target folder are moved over the existing files, moved under
+   * a free name, or the move is cancelled, as the author chooses; nothing moves before the answer.
+   */
+  async function move(entries: DirEntry[], folder: ProjectPath): Promise<void> {
+    const clashes = await store.moveClashes(entries, folder)
+    let clash: 'refuse' | 'replace' | 'keepBoth' = 'refuse'
+    if (clashes.length) {
+      let choice: 'replace' | 'keepBoth' | null = null
+      await openDialog({
+        title: t('fileManager.moveClash.title'),
+        message: t('fileManager.moveClash.message', { names: clashes.map((n) => `"${n}"`).join(', '), folder: joinPath(folder) }, clashes.length),
+        variant: 'warning',
+        cancelLabel: t('common.cancel'),
+        actions: [
+          { label: t('fileManager.moveClash.keepBoth'), action: () => (choice = 'keepBoth') },
+          { label: t('fileManager.moveClash.replace'), style: 'primary', action: () => (choice = 'replace') },
+        ],
+      })
+      if (choice === null) return
+      clash = choice
+    }
+    await report(await store.move(entries, folder, clash))
+  }
+
   return {
     open: (entry) => store.openEntry(entry),
     editAsText: (entry) => store.editAsText(entry),
@@ -121,6 +146,6 @@ export function fileManagerActions(store: FileManagerStore, requestUpload: () =>
     createFolder,
     createFile,
     uploadInto,
-    move: async (entries, folder) => void (await report(await store.move(entries, folder))),
+    move,
   }
 }

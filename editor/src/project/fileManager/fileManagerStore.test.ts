@@ -43,6 +43,38 @@ test('dragging two files and a folder onto a folder moves only the files; their 
   expect(useFileIndexStore().fileMetas.map((m) => m.path).sort()).toEqual(['assets/new/a.png', 'assets/new/b.txt', 'assets/new/x.txt', 'assets/old/keep.txt'])
 })
 
+test('moving onto a taken name: refused and reported by default, or replacing, or keeping both as chosen', async () => {
+  const { fm } = await open(memoryFixture(), {
+    'assets/a.png': 'NEW-A',
+    'assets/b.png': 'NEW-B',
+    'assets/c.png': 'NEW-C',
+    'assets/t/a.png': 'OLD-A',
+    'assets/t/b.png': 'OLD-B',
+    'assets/t/c.png': 'OLD-C',
+    'assets/t/c (2).png': 'OLD-C2',
+  })
+  const fx = () => useProjectStore().activeBackend!
+  const text = async (path: string) => (await fx().readFileRaw(path.split('/'))) ?? null
+  const metaPaths = () => useFileIndexStore().fileMetas.map((m) => m.path).sort()
+  const file = (name: string) => fm.entries.find((e) => e.name === name)!
+  const target = ['assets', 't']
+  expect(await fm.moveClashes([file('a.png'), file('b.png')], target)).toEqual(['a.png', 'b.png'])
+
+  const refused = await fm.move([file('a.png')], target)
+  expect(refused.ok).toBe(false)
+  expect([await text('assets/a.png'), await text('assets/t/a.png')]).toEqual(['NEW-A', 'OLD-A'])
+
+  expect(await fm.move([file('a.png')], target, 'replace')).toEqual({ ok: true })
+  expect([await text('assets/a.png'), await text('assets/t/a.png')]).toEqual([null, 'NEW-A'])
+
+  expect(await fm.move([file('b.png'), file('c.png')], target, 'keepBoth')).toEqual({ ok: true })
+  expect(await text('assets/t/b.png')).toBe('OLD-B')
+  expect(await text('assets/t/b (2).png')).toBe('NEW-B')
+  expect(await text('assets/t/c (2).png')).toBe('OLD-C2')
+  expect(await text('assets/t/c (3).png')).toBe('NEW-C')
+  expect(metaPaths()).toEqual(['assets/t/a.png', 'assets/t/b (2).png', 'assets/t/b.png', 'assets/t/c (2).png', 'assets/t/c (3).png', 'assets/t/c.png'])
+})
+
 test('the tree: rows whose folders have no sub-folders lose their mark; renaming and deleting folders refresh rows and history', async () => {
   const { fm } = await open(memoryFixture(), { 'assets/images/bg/sky.png': 'S', 'assets/audio/x.mp3': 'M' })
   await expect.poll(() => treeNames(fm)).toEqual(['assets -', '  audio', '  images +'])

@@ -333,11 +333,20 @@ export const useFileManagerStore = defineStore('fileManager', () => {
   }
 
   /** Moves the files among `moving` into `folder`; folders stay where they are. */
-  function move(moving: DirEntry[], folder: ProjectPath): Promise<OperationResult> {
-    const files = moving.filter((e) => e.kind === 'file' && !samePath(e.containingPath, folder))
+  /** The files a move would move (folders and files already in `folder` stay). */
+  const movable = (moving: DirEntry[], folder: ProjectPath) => moving.filter((e) => e.kind === 'file' && !samePath(e.containingPath, folder))
+
+  /** The names of the files a move into `folder` would land on a taken name. */
+  async function moveClashes(moving: DirEntry[], folder: ProjectPath): Promise<string[]> {
+    return (await projectFiles.moveClashes(movable(moving, folder), folder)).map((e) => e.name)
+  }
+
+  /** `clash` says what happens to files whose names are taken in `folder`; by default they stay and the move fails. */
+  function move(moving: DirEntry[], folder: ProjectPath, clash: 'refuse' | 'replace' | 'keepBoth' = 'refuse'): Promise<OperationResult> {
+    const files = movable(moving, folder)
     if (files.length === 0) return Promise.resolve(OK)
     return change(async () => {
-      const ok = await projectFiles.moveEntries(files, folder)
+      const ok = await projectFiles.moveEntries(files, folder, clash)
       clearSelection()
       return ok ? OK : failed(t('fileManager.failed.move'))
     }, t('fileManager.failed.move'))
@@ -446,6 +455,7 @@ export const useFileManagerStore = defineStore('fileManager', () => {
     rename,
     duplicate,
     move,
+    moveClashes,
     remove,
     download,
     reveal,

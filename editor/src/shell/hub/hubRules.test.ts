@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import { projectNameProblem } from '@/project/projectName'
+import { displayNameProblem, projectNameProblem, takenProjectNames } from '@/project/projectName'
 import { timeSince } from './timeSince'
 
 describe('project names', () => {
@@ -26,6 +26,36 @@ describe('project names', () => {
   test('renaming a project to its own name passes; to another existing name does not', () => {
     expect(projectNameProblem('Saga', existing, 'Saga')).toBeNull()
     expect(projectNameProblem('My Story', existing, 'Saga')).toBe('A project named "My Story" already exists')
+  })
+})
+
+describe('display names and folder names', () => {
+  test.each([
+    ["Tom's Tale", null],
+    ['Part 1: Dawn', null],
+    ['Ä «quoted» story / 2', null],
+    ['', 'Project name is required'],
+    ['x'.repeat(65), 'Name must be 64 characters or fewer'],
+    ['line\nbreak', 'Name contains characters that cannot be shown'],
+    ['nul\u0000', 'Name contains characters that cannot be shown'],
+    ['My Story', 'A project named "My Story" already exists'],
+  ])('display name %j → %j', (name, message) => {
+    expect(displayNameProblem(name, ['Saga', 'My Story'])).toBe(message)
+  })
+
+  test('a renamed project may take back its own folder name; a new project may not take any folder name', () => {
+    // "Saga" lives in the folder "Saga" but was renamed to "Epic"; "Tale" lives in the folder "Old".
+    const listed = [
+      { key: 'own:Saga', name: 'Epic', storageFolder: 'Saga' },
+      { key: 'own:Old', name: 'Tale', storageFolder: 'Old' },
+    ]
+    const forRename = takenProjectNames(listed, { key: 'own:Saga' })
+    expect(displayNameProblem('Saga', forRename, 'Epic')).toBeNull()
+    expect(displayNameProblem('Old', forRename, 'Epic')).toBeNull()
+    expect(displayNameProblem('Tale', forRename, 'Epic')).toBe('A project named "Tale" already exists')
+    const forNew = takenProjectNames(listed)
+    expect(projectNameProblem('Saga', forNew)).toBe('A project named "Saga" already exists')
+    expect(projectNameProblem('Epic', forNew)).toBe('A project named "Epic" already exists')
   })
 })
 

@@ -6,6 +6,7 @@ import { backendForEntry, deviceFolderBackend, deviceFoldersAvailable } from '@/
 import { isDesktop } from '@/platform/hostBridge'
 import { isInsideGameHostingFrame } from '@/kit/config/environment'
 import { t } from '@/kit/catalogue'
+import { takenProjectNames, type NamedProject } from '@/project/projectName'
 import { fetchTemplateArchive, type TemplateId } from './templates'
 import { archiveLimitText, checkProjectArchive, importFailureText, uniqueProjectName } from './projectArchive'
 import { exportOpenProject } from './projectExport'
@@ -43,12 +44,13 @@ export const useHubStore = defineStore('hub', () => {
     return q ? projects.value.filter((p) => p.name.toLowerCase().includes(q)) : projects.value
   })
 
-  /** Names a new or renamed project may not take: listed names, and the folder names of browser storage. */
-  const takenNames = computed(() => {
-    const names = projects.value.map((p) => p.name)
-    if (!isDesktop()) for (const p of projects.value) if (p.source !== 'device') names.push(p.id)
-    return names
-  })
+  const named = computed<NamedProject[]>(() =>
+    projects.value.map((p) => ({ key: entryKey(p), name: p.name, storageFolder: !isDesktop() && p.source !== 'device' ? p.id : undefined })),
+  )
+  /** Names a new project may not take: listed names, and the folder names of browser storage. */
+  const takenNames = computed(() => takenProjectNames(named.value))
+  /** Names `entry` may not be renamed to: the other projects' display names (its folder keeps its name). */
+  const takenNamesForRename = (entry: ProjectListEntry) => takenProjectNames(named.value, { key: entryKey(entry) })
 
   async function loadIcons(list: ProjectListEntry[]): Promise<void> {
     for (const url of icons.values()) URL.revokeObjectURL(url)
@@ -197,6 +199,7 @@ export const useHubStore = defineStore('hub', () => {
     search,
     filtered,
     takenNames,
+    takenNamesForRename,
     beginShowing,
     refresh,
     iconOf,
