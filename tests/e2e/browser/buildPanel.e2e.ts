@@ -6,6 +6,7 @@ import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import JSZip from 'jszip'
 import fs from 'node:fs'
+import { createBlankProject } from '../support/editorProject'
 import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
 
@@ -20,15 +21,6 @@ afterAll(async () => {
   await browser?.close()
   await server?.close()
 })
-
-async function createBlankProject(page: Page, name: string) {
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
-}
 
 async function openBuildWindow(page: Page) {
   await page.getByRole('button', { name: 'Project menu' }).click()

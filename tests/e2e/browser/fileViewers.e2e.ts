@@ -5,6 +5,7 @@
 import fs from 'node:fs'
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Locator, Page } from 'playwright-core'
+import { createBlankProject, withProjectStores } from '../support/editorProject'
 import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
 import { productVersion } from '../support/productVersion'
@@ -67,47 +68,8 @@ async function countObjectUrls(page: Page): Promise<void> {
 
 const liveObjectUrls = (page: Page) => page.evaluate(() => (window as unknown as { liveObjectUrls: () => number }).liveObjectUrls())
 
-async function createBlankProject(page: Page, name: string) {
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
-}
-
-/** Runs `fn` with the project state of the page (`pinia._s.get('project')`). */
-function withProject<T>(page: Page, fn: string, arg?: unknown): Promise<T> {
-  return page.evaluate(
-    ([source, a]) => {
-      const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, unknown> } } } } }).__vue_app__
-      const pinia = app.config.globalProperties.$pinia
-      // The project's state is spread over a few stores; the test reaches each member where it lives.
-      const stores = ['project', 'projectFiles', 'projectFileIndex', 'projectStyles', 'projectVariables', 'editor']
-        .map((id) => pinia._s.get(id) as Record<string | symbol, unknown> | undefined)
-        .filter((s): s is Record<string | symbol, unknown> => !!s)
-      const owner = (key: string | symbol) => stores.find((s) => key in s)
-      const store = new Proxy({} as Record<string | symbol, unknown>, {
-        get: (_t, key) => {
-          const s = owner(key)
-          const v = s?.[key]
-          return typeof v === 'function' ? (v as (...a: unknown[]) => unknown).bind(s) : v
-        },
-        set: (_t, key, value) => {
-          const s = owner(key)
-          if (!s) return false
-          s[key] = value
-          return true
-        },
-      })
-      return (new Function(`return (${source})`)() as (s: unknown, a: unknown) => unknown)(store, a)
-    },
-    [fn, arg] as const,
-  ) as Promise<T>
-}
-
 async function upload(page: Page, folder: string[], name: string, bytes: Buffer): Promise<void> {
-  const ok = await withProject<boolean>(
+  const ok = await withProjectStores<boolean>(
     page,
     `async (store, [folder, name, base64]) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))
@@ -118,7 +80,7 @@ async function upload(page: Page, folder: string[], name: string, bytes: Buffer)
   expect(ok).toBe(true)
 }
 
-const openFile = (page: Page, path: string[], asText = false) => withProject(page, '(store, [path, asText]) => store.openFile(path, asText)', [path, asText])
+const openFile = (page: Page, path: string[], asText = false) => withProjectStores(page, '(store, [path, asText]) => store.openFile(path, asText)', [path, asText])
 
 const viewerWindow = (page: Page, title: string): Locator => page.locator('.zv-window', { has: page.locator('.zv-window-title', { hasText: title }) })
 
@@ -299,7 +261,7 @@ test('a text file opens read-only, is edited and saved to storage, and closing w
   const { context, page, errors } = await newPage(browser)
   await page.goto(server.url)
   await createBlankProject(page, 'Text Test')
-  await withProject(page, `(store) => store.createFile(['assets'], 'notes.txt', 'first line\\nsecond line\\n')`)
+  await withProjectStores(page, `(store) => store.createFile(['assets'], 'notes.txt', 'first line\\nsecond line\\n')`)
   await openFile(page, ['assets', 'notes.txt'])
   const text = viewerWindow(page, 'Text - notes.txt')
   await expect.poll(() => text.locator('[data-test=text-stats]').textContent()).toBe('3 lines · 23 B')
@@ -355,7 +317,7 @@ test('a text file opens read-only, is edited and saved to storage, and closing w
   expect(await storedText(page, 'Text Test', ['assets', 'notes.txt'])).toBe('first line\nsecond line\nthird line é')
 
   // Any file opens as text on request; a picture stays a picture otherwise.
-  await withProject(page, `(store) => store.createFile(['assets'], 'data.json', '{"a": 1}')`)
+  await withProjectStores(page, `(store) => store.createFile(['assets'], 'data.json', '{"a": 1}')`)
   await openFile(page, ['assets', 'data.json'], true)
   await expect.poll(() => viewerWindow(page, 'Text - data.json').locator('.zv-viewer-ext').textContent()).toBe('JSON')
   expect(errors).toEqual([])

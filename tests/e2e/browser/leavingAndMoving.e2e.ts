@@ -5,6 +5,7 @@
 
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Locator, Page } from 'playwright-core'
+import { createBlankProject, withProjectStores } from '../support/editorProject'
 import { editorDist, launchChromium, newPage } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
 
@@ -20,46 +21,18 @@ afterAll(async () => {
   await server?.close()
 })
 
-async function createBlankProject(page: Page, name: string) {
+async function openBlankProject(page: Page, name: string) {
   await page.goto(server.url)
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
-}
-
-/** Runs `fn` with the project's stores of the page, each member found where it lives. */
-function withProject<T>(page: Page, fn: string, arg?: unknown): Promise<T> {
-  return page.evaluate(
-    ([source, a]) => {
-      const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, unknown> } } } } }).__vue_app__
-      const pinia = app.config.globalProperties.$pinia
-      const stores = ['project', 'projectFiles', 'projectFileIndex', 'editor']
-        .map((id) => pinia._s.get(id) as Record<string | symbol, unknown> | undefined)
-        .filter((s): s is Record<string | symbol, unknown> => !!s)
-      const owner = (key: string | symbol) => stores.find((s) => key in s)
-      const store = new Proxy({} as Record<string | symbol, unknown>, {
-        get: (_t, key) => {
-          const s = owner(key)
-          const v = s?.[key]
-          return typeof v === 'function' ? (v as (...a: unknown[]) => unknown).bind(s) : v
-        },
-      })
-      return (new Function(`return (${source})`)() as (s: unknown, a: unknown) => unknown)(store, a)
-    },
-    [fn, arg] as const,
-  ) as Promise<T>
+  await createBlankProject(page, name)
 }
 
 const createFile = (page: Page, folder: string[], name: string, text: string) =>
-  withProject(page, '(store, [folder, name, text]) => store.createFile(folder, name, text)', [folder, name, text])
-const openFile = (page: Page, path: string[], asText = false) => withProject(page, '(store, [path, asText]) => store.openFile(path, asText)', [path, asText])
+  withProjectStores(page, '(store, [folder, name, text]) => store.createFile(folder, name, text)', [folder, name, text])
+const openFile = (page: Page, path: string[], asText = false) => withProjectStores(page, '(store, [path, asText]) => store.openFile(path, asText)', [path, asText])
 const entryOf = (path: string[], kind = 'file') => ({ name: path[path.length - 1], fullPath: path, containingPath: path.slice(0, -1), id: path.join('/'), kind })
 const renameEntry = (page: Page, path: string[], name: string) =>
-  withProject<boolean>(page, '(store, [entry, name]) => store.renameEntry(entry, name)', [entryOf(path), name])
-const deleteEntry = (page: Page, path: string[], kind = 'file') => withProject<boolean>(page, '(store, entry) => store.deleteEntries([entry])', entryOf(path, kind))
+  withProjectStores<boolean>(page, '(store, [entry, name]) => store.renameEntry(entry, name)', [entryOf(path), name])
+const deleteEntry = (page: Page, path: string[], kind = 'file') => withProjectStores<boolean>(page, '(store, entry) => store.deleteEntries([entry])', entryOf(path, kind))
 
 /** A project file's text from the browser's private storage, or null when it does not exist. */
 function stored(page: Page, project: string, path: string): Promise<string | null> {
@@ -98,7 +71,7 @@ async function typeInto(page: Page, path: string[], typed: string): Promise<Loca
 
 test('windows follow a renamed file and folder, close when their file is deleted, and unsaved text is never written back', async () => {
   const { context, page, errors } = await newPage(browser)
-  await createBlankProject(page, 'Windows Test')
+  await openBlankProject(page, 'Windows Test')
   await createFile(page, ['assets', 'notes'], 'plan.txt', 'the plan')
   await createFile(page, ['assets', 'notes'], 'draft.txt', 'the draft')
 
@@ -107,7 +80,7 @@ test('windows follow a renamed file and folder, close when their file is deleted
   expect(await renameEntry(page, ['assets', 'notes', 'plan.txt'], 'scheme.txt')).toBe(true)
   await windowTitled(page, 'Text - scheme').waitFor()
   expect(await renameEntry(page, ['assets', 'notes'], 'papers')).toBe(true)
-  const paths = () => withProject<string[]>(page, '(store) => store.openFilesAndWindows.map((w) => w.path.join("/"))')
+  const paths = () => withProjectStores<string[]>(page, '(store) => store.openFilesAndWindows.map((w) => w.path.join("/"))')
   expect(await paths()).toEqual(['assets/papers/scheme.txt'])
 
   // Unsaved text follows a rename as typed, and is saved under the new name.
@@ -139,7 +112,7 @@ test('windows follow a renamed file and folder, close when their file is deleted
 
 test('Close Project and leaving the page ask before unsaved text is dropped', async () => {
   const { context, page } = await newPage(browser)
-  await createBlankProject(page, 'Leaving Test')
+  await openBlankProject(page, 'Leaving Test')
   await createFile(page, ['assets'], 'notes.txt', 'first line')
   await typeInto(page, ['assets', 'notes.txt'], 'typed ')
 
@@ -173,10 +146,10 @@ test('Close Project and leaving the page ask before unsaved text is dropped', as
 
 test('dragging a file onto a folder that holds its name asks: Cancel, Keep both, Replace', async () => {
   const { context, page } = await newPage(browser)
-  await createBlankProject(page, 'Move Test')
+  await openBlankProject(page, 'Move Test')
   await createFile(page, ['assets', 'target'], 'story.txt', 'OLD')
   await createFile(page, ['assets'], 'story.txt', 'NEW')
-  await withProject(page, '(store) => store.readDir(["assets"])')
+  await withProjectStores(page, '(store) => store.readDir(["assets"])')
   const file = page.locator('[data-entry-id="assets/story.txt"]')
   const folder = page.locator('[data-entry-id="assets/target"]')
   const ask = page.getByRole('dialog', { name: 'Move files' })
@@ -204,7 +177,7 @@ test('dragging a file onto a folder that holds its name asks: Cancel, Keep both,
 
 test('a project renamed away from its folder name can be renamed back; its settings take any printable name', async () => {
   const { context, page } = await newPage(browser)
-  await createBlankProject(page, 'Saga')
+  await openBlankProject(page, 'Saga')
   await page.getByRole('button', { name: 'Project menu' }).click()
   await page.getByRole('menuitem', { name: 'Close Project' }).click()
   const card = (name: string) => page.locator(`[data-project="${name}"]`)
@@ -235,7 +208,7 @@ test('a project renamed away from its folder name can be renamed back; its setti
 
 test('a sound that cannot be decoded says why', async () => {
   const { context, page } = await newPage(browser)
-  await createBlankProject(page, 'Sound Test')
+  await openBlankProject(page, 'Sound Test')
   await createFile(page, ['assets', 'audio'], 'broken.wav', 'RIFF but not really a sound file at all')
   await openFile(page, ['assets', 'audio', 'broken.wav'])
   const win = windowTitled(page, 'Audio - broken')

@@ -4,6 +4,7 @@
 
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
+import { openEditorWithBlankProject, withProjectStores } from '../support/editorProject'
 import { editorDist, launchChromium, newPage } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
 
@@ -18,46 +19,6 @@ afterAll(async () => {
   await browser?.close()
   await server?.close()
 })
-
-async function createBlankProject(page: Page, name: string) {
-  await page.goto(server.url)
-  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true))
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
-}
-
-/** Runs a function against the editor's project stores (the page's own Pinia stores). */
-function withProject<T>(page: Page, fn: string, arg?: unknown): Promise<T> {
-  return page.evaluate(
-    async ([source, a]) => {
-      const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, unknown> } } } } }).__vue_app__
-      const pinia = app.config.globalProperties.$pinia
-      const stores = ['project', 'projectFiles', 'projectFileIndex', 'editor']
-        .map((id) => pinia._s.get(id) as Record<string | symbol, unknown> | undefined)
-        .filter((s): s is Record<string | symbol, unknown> => !!s)
-      const owner = (key: string | symbol) => stores.find((s) => key in s)
-      const project = new Proxy({} as Record<string | symbol, unknown>, {
-        get: (_t, key) => {
-          const s = owner(key)
-          const v = s?.[key]
-          return typeof v === 'function' ? (v as (...x: unknown[]) => unknown).bind(s) : v
-        },
-        set: (_t, key, value) => {
-          const s = owner(key)
-          if (!s) return false
-          s[key] = value
-          return true
-        },
-      })
-      return new Function('project', 'arg', `return (${source})(project, arg)`)(project, a)
-    },
-    [fn, arg] as const,
-  ) as Promise<T>
-}
 
 /** The folder of a project in the browser's private storage, as the page sees it. */
 const STORAGE_FILE = `async (folder, segments) => {
@@ -111,7 +72,7 @@ const node = (id: string, type: string, extra: Record<string, unknown> = {}) => 
 
 test('a scene embedding a sub-scene whose children hold null opens, names the broken sub-scene, and saves as itself', async () => {
   const { context, page, errors } = await newPage(browser)
-  await createBlankProject(page, 'Sub Tale')
+  await openEditorWithBlankProject(page, server.url, 'Sub Tale')
   const sub = {
     version: 1,
     name: 'Box',
@@ -129,7 +90,7 @@ test('a scene embedding a sub-scene whose children hold null opens, names the br
     },
   }
   const outerText = JSON.stringify(outer, null, 2)
-  await withProject(
+  await withProjectStores(
     page,
     `async (project, [sub, outer]) => {
       await project.createFile(['assets', 'sub scenes'], 'Box.zvsc', sub)
@@ -158,10 +119,10 @@ test('a scene embedding a sub-scene whose children hold null opens, names the br
 
 test('saving over a file changed on disk since it was opened asks Reload, Overwrite or Cancel', async () => {
   const { context, page } = await newPage(browser)
-  await createBlankProject(page, 'Disk Tale')
+  await openEditorWithBlankProject(page, server.url, 'Disk Tale')
   const path = ['assets', 'notes.txt']
-  await withProject(page, `(store) => store.createFile(['assets'], 'notes.txt', 'mine\\n')`)
-  await withProject(page, `(store, path) => store.openFile(path)`, path)
+  await withProjectStores(page, `(store) => store.createFile(['assets'], 'notes.txt', 'mine\\n')`)
+  await withProjectStores(page, `(store, path) => store.openFile(path)`, path)
   const text = page.locator('.zv-window', { has: page.locator('.zv-window-title', { hasText: 'Text - notes.txt' }) })
   await expect.poll(() => text.locator('[data-test=text-stats]').count()).toBe(1)
   await text.getByRole('button', { name: 'Enable editing' }).click()

@@ -7,6 +7,7 @@ import type { Browser, Page } from 'playwright-core'
 import fs from 'node:fs'
 import JSZip from 'jszip'
 import path from 'node:path'
+import { createBlankProject } from '../support/editorProject'
 import { editorDist, launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
 import { productVersion } from '../support/productVersion'
@@ -24,15 +25,6 @@ afterAll(async () => {
 })
 
 const sceneTemplate = JSON.parse(fs.readFileSync(path.join(repoRoot, 'file-defaults/scene.zvsc'), 'utf8'))
-
-async function createBlankProject(page: Page, name: string) {
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
-}
 
 /** Writes files into a project folder of the private storage directly, as another program would. */
 async function putFiles(page: Page, folder: string, files: Record<string, string>) {

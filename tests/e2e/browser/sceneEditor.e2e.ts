@@ -4,6 +4,7 @@
 
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
+import { openEditorWithBlankProject, withProjectStores } from '../support/editorProject'
 import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
 import { serveFolder, type StaticServer } from '../support/staticServer'
 
@@ -21,47 +22,6 @@ afterAll(async () => {
   await browser?.close()
   await server?.close()
 })
-
-async function createBlankProject(page: Page, name: string) {
-  await page.goto(server.url)
-  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true))
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
-}
-
-/** Runs a function against the editor's project store (the page's own Pinia store). */
-function withProject<T>(page: Page, fn: string, arg?: unknown): Promise<T> {
-  return page.evaluate(
-    async ([source, a]) => {
-      const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, unknown> } } } } }).__vue_app__
-      const pinia = app.config.globalProperties.$pinia
-      // The project's state is spread over a few stores; the test reaches each member where it lives.
-      const stores = ['project', 'projectFiles', 'projectFileIndex', 'projectStyles', 'projectVariables', 'editor']
-        .map((id) => pinia._s.get(id) as Record<string | symbol, unknown> | undefined)
-        .filter((s): s is Record<string | symbol, unknown> => !!s)
-      const owner = (key: string | symbol) => stores.find((s) => key in s)
-      const project = new Proxy({} as Record<string | symbol, unknown>, {
-        get: (_t, key) => {
-          const s = owner(key)
-          const v = s?.[key]
-          return typeof v === 'function' ? (v as (...a: unknown[]) => unknown).bind(s) : v
-        },
-        set: (_t, key, value) => {
-          const s = owner(key)
-          if (!s) return false
-          s[key] = value
-          return true
-        },
-      })
-      return new Function('project', 'arg', `return (${source})(project, arg)`)(project, a)
-    },
-    [fn, arg] as const,
-  ) as Promise<T>
-}
 
 /** A file of the open project, read straight from the browser's private storage. */
 async function storedFile(page: Page, project: string, path: string[]): Promise<string | null> {
@@ -99,8 +59,8 @@ async function dragBy(page: Page, x: number, y: number, dx: number, dy: number) 
 
 test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and play it', async () => {
   const { context, page, errors } = await newPage(browser)
-  await createBlankProject(page, 'Scene Tale')
-  await withProject(page, `async (project) => {
+  await openEditorWithBlankProject(page, server.url, 'Scene Tale')
+  await withProjectStores(page, `async (project) => {
     await project.createSceneFile(['assets', 'scenes', 'Title.zvsc'])
     project.isFileManagerOpen = false
     project.openFile(['assets', 'scenes', 'Title.zvsc'])
@@ -171,13 +131,13 @@ test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and
   expect(await storedFile(page, 'Scene Tale', ['assets', 'scenes', 'Title.zvsc'])).toBe(JSON.stringify(written, null, 2))
 
   // The light theme.
-  await withProject(page, `async () => document.documentElement.setAttribute('data-theme', 'light')`)
+  await withProjectStores(page, `async () => document.documentElement.setAttribute('data-theme', 'light')`)
   await page.locator('[data-test=tree-row]', { hasText: 'button' }).click()
   await screenshot(page, 'scene-editor-light')
-  await withProject(page, `async () => document.documentElement.setAttribute('data-theme', 'dark')`)
+  await withProjectStores(page, `async () => document.documentElement.setAttribute('data-theme', 'dark')`)
 
   // A picture dragged in from the file browser becomes an image node where it is dropped.
-  await withProject(page, `async (project) => {
+  await withProjectStores(page, `async (project) => {
     const png = Uint8Array.from(atob('${PNG}'), (c) => c.charCodeAt(0))
     await project.activeBackend.writeFile(['assets', 'images', 'moon.png'], png)
     await project.addFileMeta(['assets', 'images', 'moon.png'])
@@ -195,7 +155,7 @@ test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and
   await screenshot(page, 'scene-editor-file-drop')
 
   // Play with this scene as the start scene: its text is in the game.
-  await withProject(page, `async (project) => project.writeProjectSetting('build.startScene', 'Title')`)
+  await withProjectStores(page, `async (project) => project.writeProjectSetting('build.startScene', 'Title')`)
   const popupOpened = page.waitForEvent('popup')
   await page.getByTestId('play-button').click()
   const game = await popupOpened
@@ -209,8 +169,8 @@ test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and
 
 test('a scene file that does not parse is shown as unreadable and left untouched until replaced', async () => {
   const { context, page, errors } = await newPage(browser)
-  await createBlankProject(page, 'Broken Tale')
-  await withProject(page, `async (project) => {
+  await openEditorWithBlankProject(page, server.url, 'Broken Tale')
+  await withProjectStores(page, `async (project) => {
     await project.createFile(['assets', 'scenes'], 'Broken.zvsc', '{ "root": {')
     project.isFileManagerOpen = false
     project.openFile(['assets', 'scenes', 'Broken.zvsc'])
@@ -225,7 +185,7 @@ test('a scene file that does not parse is shown as unreadable and left untouched
   expect(await storedFile(page, 'Broken Tale', ['assets', 'scenes', 'Broken.zvsc'])).toBe('{ "root": {')
 
   // Replacing is the author's explicit choice, and only the save writes.
-  await withProject(page, `async (project) => project.openFile(['assets', 'scenes', 'Broken.zvsc'])`)
+  await withProjectStores(page, `async (project) => project.openFile(['assets', 'scenes', 'Broken.zvsc'])`)
   await page.locator('[data-test=scene-replace]').click()
   await page.getByRole('dialog', { name: 'Replace Scene File' }).getByRole('button', { name: 'Replace' }).click()
   await page.locator('[data-test=scene-stage]').waitFor()
