@@ -1,10 +1,6 @@
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
-import { NO_PROJECT_OPEN, type ProjectBackend, type ProjectPath } from './backends/projectBackend'
-import { useProjectStore } from './projectStore'
-import { CommandHistory } from './commandHistory'
-import { backUpRootFile, createRootFileWriter, readRootFileChecked, RootFileKeptError, type RootFileProblem } from './rootFileWriter'
-import { joinPath } from './backends/projectPaths'
+import type { ProjectPath } from './backends/projectBackend'
+import { createRootJsonFile } from './rootJsonFile'
 import { isPlainObject, jsonCopy } from '@/kit/plainValues'
 
 export const VARIABLES_JSON: ProjectPath = ['variables.json']
@@ -18,53 +14,12 @@ function withEntryAt(record: Record<string, unknown>, key: string, value: unknow
 
 /**
  * The project's variables (variables.json): name to starting value. Every change is written at once
- * and can be undone; the file on disk is the truth, read afresh whenever a project is opened or resumed.
+ * and can be undone; the file on disk is the truth, read afresh whenever a project is opened or
+ * resumed. An unusable file is reported in `problem` and never written until the author replaces it.
  */
 export const useVariablesStore = defineStore('projectVariables', () => {
-  const variables = ref<Record<string, unknown>>({})
-  /**
-   * What is wrong with variables.json when it could not be used. While set, the store shows nothing and
-   * never writes the file: the author replaces it explicitly or leaves it as it is for the session.
-   */
-  const problem = ref<RootFileProblem | null>(null)
-  const history = new CommandHistory()
-  const historyTick = ref(0)
-  const canUndoVariable = computed(() => historyTick.value >= 0 && history.canUndo)
-  const canRedoVariable = computed(() => historyTick.value >= 0 && history.canRedo)
-  const writer = createRootFileWriter()
-
-  function requireBackend(): ProjectBackend {
-    const backend = useProjectStore().activeBackend
-    if (!backend) throw new Error(NO_PROJECT_OPEN)
-    return backend
-  }
-
-  function touchHistory(): void {
-    historyTick.value++
-  }
-
-  async function loadVariables(): Promise<void> {
-    const from = requireBackend()
-    problem.value = null
-    const read = await readRootFileChecked(from, VARIABLES_JSON, 'variables')
-    if (read.status === 'problem') problem.value = { file: joinPath(VARIABLES_JSON), problem: read.problem }
-    variables.value = read.status === 'ok' && isPlainObject(read.value) ? (read.value as Record<string, unknown>) : {}
-    history.clear()
-    touchHistory()
-  }
-
-  function clearVariables(): void {
-    variables.value = {}
-    problem.value = null
-    writer.clear()
-    history.clear()
-    touchHistory()
-  }
-
-  async function writeVariables(): Promise<void> {
-    if (problem.value) throw new RootFileKeptError(problem.value.file)
-    await writer.write(requireBackend(), VARIABLES_JSON, () => JSON.stringify(variables.value, null, 2))
-  }
+  const file = createRootJsonFile<Record<string, unknown>>(VARIABLES_JSON, 'variables', (v) => (isPlainObject(v) ? v : null), () => ({}))
+  const variables = file.value
 
   function restoreVariable(name: string, had: boolean, value: unknown, index: number): void {
     if (had) variables.value = withEntryAt(variables.value, name, jsonCopy(value), index)
@@ -81,25 +36,11 @@ export const useVariablesStore = defineStore('projectVariables', () => {
     const had = index >= 0
     const previous = had ? jsonCopy(variables.value[name]) : undefined
     const position = had ? index : keys.length
-    const apply = async () => {
-      restoreVariable(name, has, value, position)
-      await writeVariables()
-    }
-    try {
-      await apply()
-    } catch (err) {
-      // The card must show what the file holds: a value that was not written is taken back.
-      restoreVariable(name, had, previous, position)
-      throw err
-    }
-    history.record({
-      undo: async () => {
-        restoreVariable(name, had, previous, position)
-        await writeVariables()
-      },
-      redo: apply,
-    })
-    touchHistory()
+    // A value that could not be written is taken back, so the card shows what the file holds.
+    await file.change(
+      () => restoreVariable(name, has, value, position),
+      () => restoreVariable(name, had, previous, position),
+    )
   }
 
   function setVariable(name: string, value: unknown): Promise<void> {
@@ -112,40 +53,17 @@ export const useVariablesStore = defineStore('projectVariables', () => {
     return true
   }
 
-  /** The author's choice for an unusable variables.json: a backup copy beside it first, then an empty one. */
-  async function replaceAfterProblem(): Promise<void> {
-    const from = requireBackend()
-    await backUpRootFile(from, VARIABLES_JSON)
-    problem.value = null
-    variables.value = {}
-    history.clear()
-    touchHistory()
-    await writeVariables()
-  }
-
-  async function undoVariable(): Promise<boolean> {
-    const done = await history.undo()
-    touchHistory()
-    return done
-  }
-
-  async function redoVariable(): Promise<boolean> {
-    const done = await history.redo()
-    touchHistory()
-    return done
-  }
-
   return {
     variables,
-    problem,
-    replaceAfterProblem,
-    canUndoVariable,
-    canRedoVariable,
-    loadVariables,
-    clearVariables,
+    problem: file.problem,
+    replaceAfterProblem: file.replaceAfterProblem,
+    canUndoVariable: file.canUndo,
+    canRedoVariable: file.canRedo,
+    loadVariables: file.load,
+    clearVariables: file.clear,
     setVariable,
     removeVariable,
-    undoVariable,
-    redoVariable,
+    undoVariable: file.undo,
+    redoVariable: file.redo,
   }
 })
