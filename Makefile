@@ -5,7 +5,7 @@ NATIVE := $(BUILD)/native
 PORT ?= 4173
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps editor native build run serve test test-native test-unit test-e2e test-desktop bench clean
+.PHONY: all deps editor shell native build run serve test test-native test-unit test-e2e test-desktop bench clean
 
 all: build
 
@@ -21,6 +21,11 @@ native: editor
 	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEDITOR_DIST=$(CURDIR)/$(BUILD)/editor-dist >/dev/null
 	@cmake --build $(NATIVE) -j $(JOBS)
 
+# Only the player shell, copied into the editor's build where `make serve` serves it.
+shell: editor
+	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEDITOR_DIST=$(CURDIR)/$(BUILD)/editor-dist >/dev/null
+	@cmake --build $(NATIVE) --target publish_linux_shell -j $(JOBS)
+
 build: native
 
 run: build
@@ -28,7 +33,7 @@ run: build
 	  echo "No display found: the desktop editor needs one; use 'make serve' to open the editor in a browser."; exit 1; fi
 	@$(NATIVE)/host/zarvok
 
-serve: editor
+serve: shell
 	@node scripts/serve.mjs --port $(PORT)
 
 test: build

@@ -16,7 +16,7 @@ export const USAGE = `Usage: zarvok build <project folder> [options]
 Builds the project into a game archive, as the editor's Build panel does.
 
 Options:
-  --target ID         html-basic (default), standalone-mac or standalone-windows
+  --target ID         html-basic (default), standalone-mac, standalone-windows or standalone-linux
   --out FILE          where to write the archive (default: "<project name>_build.zip" here)
   --dev               a dev build: no minification, splash screens left out
   --start-scene NAME  start from this scene (a scene file base name) instead of the project's

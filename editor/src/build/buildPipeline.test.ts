@@ -687,31 +687,141 @@ describe('paths taken from the asset index', () => {
 })
 
 describe('standalone targets', () => {
-  test('put the game in "game/" beside the shell, its configuration and read-me', async () => {
-    const shell = new Uint8Array([0x7f, 0x45, 0x4c, 0x46])
-    const { services } = fakeServices({ shell: async (p) => (p === 'mac' ? shell : null) })
+  // The smallest byte strings each platform's loader would recognise.
+  const ELF = new Uint8Array([0x7f, 0x45, 0x4c, 0x46, 2, 1, 1, 0])
+  const MACH_O = new Uint8Array([0xcf, 0xfa, 0xed, 0xfe, 7, 0, 0, 1])
+  const PE = (() => {
+    const bytes = new Uint8Array(0x90)
+    bytes.set([0x4d, 0x5a])
+    new DataView(bytes.buffer).setUint32(0x3c, 0x80, true)
+    bytes.set([0x50, 0x45, 0, 0], 0x80)
+    return bytes
+  })()
+  const SHELLS = { mac: MACH_O, windows: PE, linux: ELF } as const
+  const EDITOR_PAGE = new TextEncoder().encode('<!doctype html><html><head><title>Project Zarvok</title>')
+
+  const MAC_README = [
+    'Test Game',
+    '',
+    'To play: double-click Play.command.',
+    '',
+    "macOS will show a one-time warning since this app isn't signed by an",
+    'identified developer - click Open to continue. A Terminal window may',
+    "flash briefly while it launches the game; that's normal.",
+    '',
+    "If double-clicking Play.command does nothing, or you'd rather run",
+    'ZarvokPlayer directly:',
+    '  1. Right-click (or Control-click) ZarvokPlayer and choose Open, then',
+    '     confirm in the dialog that appears.',
+    "  2. If that still doesn't work, open Terminal in this folder and run:",
+    '       xattr -d com.apple.quarantine ZarvokPlayer && chmod +x ZarvokPlayer',
+  ].join('\n')
+  const WINDOWS_README =
+    "Test Game\n\nTo play: double-click ZarvokPlayer.exe.\n\nWindows may show a SmartScreen warning since this app isn't signed -\nclick 'More info' then 'Run anyway' to continue."
+
+  const layouts = [
+    {
+      targetId: 'standalone-mac',
+      os: 'Mac',
+      shell: 'ZarvokPlayer',
+      root: ['Play.command', 'README.txt', 'ZarvokPlayer', 'shell.config.json'],
+      executable: ['ZarvokPlayer', 'Play.command'],
+      readme: (text: string) => expect(text).toBe(MAC_README),
+    },
+    {
+      targetId: 'standalone-windows',
+      os: 'Windows',
+      shell: 'ZarvokPlayer.exe',
+      root: ['README.txt', 'ZarvokPlayer.exe', 'shell.config.json'],
+      executable: [],
+      readme: (text: string) => expect(text).toBe(WINDOWS_README),
+    },
+    {
+      targetId: 'standalone-linux',
+      os: 'Linux',
+      shell: 'ZarvokPlayer',
+      root: ['README.txt', 'ZarvokPlayer', 'shell.config.json'],
+      executable: ['ZarvokPlayer'],
+      readme: (text: string) => {
+        expect(text.split('\n')[0]).toBe('Test Game')
+        expect(text).toContain('double-click ZarvokPlayer')
+        expect(text).toContain('chmod +x ZarvokPlayer')
+      },
+    },
+  ]
+
+  test.each(layouts)('$targetId puts the game in "game/" beside the shell, its configuration and read-me', async (layout) => {
+    const { services } = fakeServices({ shell: async (p) => SHELLS[p] })
     const files = fixtureProject({ 'build.buildType': 'dev', 'display.width': 1920, 'display.height': 1080 })
-    const mac = await runBuild(services, files, { targetId: 'standalone-mac', projectName: 'Test Game' })
-    expect(mac.result.ok).toBe(true)
-    const names = fileNames(mac.zip)
-    expect(names.filter((n) => !n.startsWith('game/'))).toEqual(['Play.command', 'README.txt', 'ZarvokPlayer', 'shell.config.json'])
+    const run = await runBuild(services, files, { targetId: layout.targetId, projectName: 'Test Game' })
+    expect(run.result.ok).toBe(true)
+    const names = fileNames(run.zip)
+    expect(names.filter((n) => !n.startsWith('game/'))).toEqual(layout.root)
     expect(names).toContain('game/index.html')
     expect(names).toContain('game/assets/scenes/intro_scene.js')
-    expect(JSON.parse(await textOf(mac.zip, 'shell.config.json'))).toEqual({ title: 'Test Game', width: 1920, height: 1080 })
-    expect(await textOf(mac.zip, 'Play.command')).toBe(
-      '#!/bin/bash\ncd "$(dirname "$0")"\nxattr -d com.apple.quarantine ZarvokPlayer 2>/dev/null\nchmod +x ZarvokPlayer\nopen ZarvokPlayer',
+    expect(await textOf(run.zip, 'shell.config.json')).toBe('{\n  "title": "Test Game",\n  "width": 1920,\n  "height": 1080\n}')
+    layout.readme(await textOf(run.zip, 'README.txt'))
+    expect(await run.zip!.file(layout.shell)!.async('uint8array')).toEqual(SHELLS[layout.os === 'Mac' ? 'mac' : layout.os === 'Windows' ? 'windows' : 'linux'])
+    for (const name of layout.root) {
+      const mode = Number(run.zip!.file(name)!.unixPermissions) & 0o777
+      if (layout.executable.includes(name)) expect(mode, name).toBe(0o755)
+      else expect(mode & 0o111, name).toBe(0)
+    }
+    if (layout.targetId === 'standalone-mac') {
+      expect(await textOf(run.zip, 'Play.command')).toBe(
+        '#!/bin/bash\ncd "$(dirname "$0")"\nxattr -d com.apple.quarantine ZarvokPlayer 2>/dev/null\nchmod +x ZarvokPlayer\nopen ZarvokPlayer',
+      )
+    }
+    expect(run.lines).toEqual(
+      expect.arrayContaining([`step: ── Packaging standalone ${layout.os} shell ──`, `info: ${layout.shell} ✓`, 'info: shell.config.json ✓', 'info: README.txt ✓']),
     )
-    expect((await textOf(mac.zip, 'README.txt')).split('\n')[0]).toBe('Test Game')
-    expect(Number(mac.zip!.file('ZarvokPlayer')!.unixPermissions) & 0o777).toBe(0o755)
-    expect(Number(mac.zip!.file('Play.command')!.unixPermissions) & 0o777).toBe(0o755)
-    expect(mac.lines).toEqual(
-      expect.arrayContaining([
-        'step: ── Packaging standalone Mac shell ──',
-        'info: ZarvokPlayer ✓',
-        'info: shell.config.json ✓',
-        'info: Play.command ✓',
-        'info: README.txt ✓',
-      ]),
-    )
+  })
+
+  test('without display settings the shell window is 1024 × 768', async () => {
+    const { services } = fakeServices({ shell: async (p) => SHELLS[p] })
+    const run = await runBuild(services, fixtureProject({ 'build.buildType': 'dev' }), { targetId: 'standalone-linux', projectName: 'Test Game' })
+    expect(JSON.parse(await textOf(run.zip, 'shell.config.json'))).toEqual({ title: 'Test Game', width: 1024, height: 768 })
+  })
+
+  test('the game folder is the html-basic build byte for byte, apart from the build time', async () => {
+    let clock = Date.UTC(2026, 0, 1)
+    const { services } = fakeServices({ shell: async (p) => SHELLS[p], now: () => new Date((clock += 1000)) })
+    const files = fixtureProject({ 'build.buildType': 'prod', 'build.minify': true })
+    const web = await runBuild(services, files, { projectName: 'Test Game' })
+    const linux = await runBuild(services, files, { targetId: 'standalone-linux', projectName: 'Test Game' })
+    const webNames = fileNames(web.zip)
+    expect(fileNames(linux.zip).filter((n) => n.startsWith('game/'))).toEqual(webNames.map((n) => `game/${n}`))
+    for (const name of webNames) {
+      const a = await web.zip!.file(name)!.async('uint8array')
+      const b = await linux.zip!.file(`game/${name}`)!.async('uint8array')
+      if (name === 'meta.json') {
+        const strip = (bytes: Uint8Array) => ({ ...JSON.parse(new TextDecoder().decode(bytes)), build: null })
+        expect(strip(b)).toEqual(strip(a))
+        expect(b).not.toEqual(a) // the clock moved between the two builds
+      } else expect(b, name).toEqual(a)
+    }
+  })
+
+  // A server that answers every path with its page, a truncated download, another platform's
+  // shell: none of them is a shell for this target.
+  const wrongShells = [
+    { name: 'the editor page', bytes: EDITOR_PAGE },
+    { name: 'nothing at all', bytes: new Uint8Array() },
+    { name: 'a cut-off magic', bytes: ELF.slice(0, 3) },
+    { name: 'an MZ header without PE', bytes: PE.slice(0, 0x40) },
+  ]
+  const targets = [
+    { targetId: 'standalone-mac', path: '/runtime-shells/mac/ZarvokPlayer', os: 'Mac', other: PE },
+    { targetId: 'standalone-windows', path: '/runtime-shells/windows/ZarvokPlayer.exe', os: 'Windows', other: ELF },
+    { targetId: 'standalone-linux', path: '/runtime-shells/linux/ZarvokPlayer', os: 'Linux', other: MACH_O },
+  ]
+  test.each(targets)('$targetId refuses a shell that is not its executable', async (target) => {
+    for (const wrong of [...wrongShells, { name: "another platform's shell", bytes: target.other }]) {
+      const { services } = fakeServices({ shell: async () => wrong.bytes })
+      const run = await runBuild(services, fixtureProject({ 'build.buildType': 'dev' }), { targetId: target.targetId })
+      const message = `Standalone ${target.os} shell binary not found at ${target.path} - build it first (see game-shell/README.md)`
+      expect(run.result, wrong.name).toEqual({ ok: false, error: message })
+      expect(run.zip, wrong.name).toBeNull()
+    }
   })
 })

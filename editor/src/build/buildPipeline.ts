@@ -23,7 +23,7 @@ import { buildGameMeta } from './gameMeta'
 import { minifyOrKeep } from './minifier'
 import { backendReader, decodeText, type ProjectReader } from './projectReader'
 import { RUNTIME_TEMPLATES, tokensFor, type RuntimeTemplate } from './runtimeTemplates'
-import { addStandaloneShell } from './standaloneShell'
+import { addStandaloneShell, shellPlatformOf } from './standaloneShell'
 
 type Settings = Record<string, unknown>
 type ModuleFlags = RuntimeModules
@@ -339,7 +339,7 @@ class BuildRun {
       const size = displaySize(settings)
       const missing = await addStandaloneShell({
         zip,
-        platform: target.id === 'standalone-mac' ? 'mac' : 'windows',
+        platform: shellPlatformOf(target.id),
         title: options.projectName,
         width: size.width,
         height: size.height,

@@ -16,6 +16,13 @@ export const BUILD_TARGETS: readonly BuildTarget[] = [
     description: 'Self-contained Windows app - double-click to play',
     available: true,
   },
+  {
+    id: 'standalone-linux',
+    os: 'linux',
+    label: 'Linux App',
+    description: 'Self-contained Linux app - start ZarvokPlayer to play',
+    available: true,
+  },
 ]
 
 export function findBuildTarget(id: string): BuildTarget | undefined {

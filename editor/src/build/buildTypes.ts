@@ -1,11 +1,11 @@
 import type { ProjectBackend } from '@/project/backends/projectBackend'
 import type { BuildKind } from './buildNames'
 
-export type BuildTargetId = 'html-basic' | 'standalone-mac' | 'standalone-windows'
+export type BuildTargetId = 'html-basic' | 'standalone-mac' | 'standalone-windows' | 'standalone-linux'
 
 export interface BuildTarget {
   id: BuildTargetId
-  os: 'unknown' | 'macos' | 'windows'
+  os: 'unknown' | 'macos' | 'windows' | 'linux'
   label: string
   description: string
   available: boolean

@@ -31,7 +31,7 @@ bool setNonBlocking(int fd) {
 
 }  // namespace
 
-ListenerOutcome openLoopbackListener() {
+ListenerOutcome openLoopbackListener(std::uint16_t port) {
   ListenerOutcome outcome;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
@@ -43,7 +43,7 @@ ListenerOutcome openLoopbackListener() {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(port);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
     outcome.error = "bind failed: " + systemError(errno);
     ::close(fd);

@@ -52,7 +52,8 @@ export async function serveFolder(root: string, opts: { spa?: boolean } = {}): P
     }
     if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html')
     if (!fs.existsSync(file)) {
-      if (opts.spa && !path.extname(rel)) file = path.join(base, 'index.html')
+      // The player shells are files or nothing: the build must never receive the page instead.
+      if (opts.spa && !path.extname(rel) && !rel.startsWith('/runtime-shells/')) file = path.join(base, 'index.html')
       else {
         res.writeHead(404).end()
         return

@@ -65,6 +65,7 @@ describe('build panel', () => {
       'HTML Web hostable',
       'Mac App',
       'Windows App',
+      'Linux App',
     ])
   })
 

@@ -27,7 +27,8 @@ struct ListenerOutcome {
   bool ok() const { return listener.fd >= 0; }
 };
 
-ListenerOutcome openLoopbackListener();
+// Port 0 lets the system choose; any other port is asked for as it is.
+ListenerOutcome openLoopbackListener(std::uint16_t port = 0);
 
 // Serves the files below a folder over HTTP/1.1 on an adopted listener (see planStaticResponse for
 // what is answered; the folder is opened once, at the start), only to requests whose Host header
