@@ -143,7 +143,8 @@ int LinuxShell::runWindow(const WindowRequest& request) {
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string pattern = gameOrigin + "*";
+  // Patterns name no port; the message handler checks the page's whole origin.
+  const std::string pattern = "http://127.0.0.1/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(kHostScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
