@@ -9,7 +9,7 @@ import path from 'node:path'
 import { promisify } from 'node:util'
 import { writeGameProject } from '../support/builtGame'
 import { repoRoot } from '../support/browser'
-import { windowsTitled } from '../support/desktopHost'
+import { startDesktopHost, windowsTitled } from '../support/desktopHost'
 import { waitFor } from '../support/waitFor'
 import { WebDriver, type Session } from '../support/webdriver'
 import { testScenes } from '../fixtures/testScenes'
@@ -159,4 +159,27 @@ describe('playing', () => {
     const folders = fs.readdirSync(path.join(dataHome, 'zarvok-player')).sort()
     expect(folders.map((f) => f.replace(/-[0-9a-f]{16}$/, ''))).toEqual(['dawn', 'nightfall'])
   })
+})
+
+test('the desktop editor serves the Linux shell it embeds, and 404 for any other shell path', async () => {
+  const host = await startDesktopHost()
+  try {
+    const answers = await host.session.evaluate(
+      `return await Promise.all(arguments[0].map(async (p) => {
+         const r = await fetch(p)
+         const bytes = new Uint8Array(await r.arrayBuffer())
+         return [r.status, bytes.length, Array.from(bytes.slice(0, 4))]
+       }))`,
+      [['/runtime-shells/linux/ZarvokPlayer', '/runtime-shells/windows/ZarvokPlayer.exe', '/runtime-shells/mac/ZarvokPlayer', '/runtime-shells/']],
+    )
+    const shell = fs.readFileSync(path.join(repoRoot, 'build/native/game-shell/ZarvokPlayer'))
+    expect(answers).toEqual([
+      [200, shell.length, [0x7f, 0x45, 0x4c, 0x46]],
+      [404, 0, []],
+      [404, 0, []],
+      [404, 0, []],
+    ])
+  } finally {
+    await host.stop()
+  }
 })
