@@ -3,7 +3,9 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -14,6 +16,8 @@
 namespace {
 
 using zarvok::shell::WindowRequest;
+
+const auto processStart = std::chrono::steady_clock::now();
 
 // What the game's Application object asks of the program around it.
 constexpr const char* kHostScript = R"JS(
@@ -29,6 +33,7 @@ constexpr const char* kHostScript = R"JS(
 
 struct LinuxShell final : zarvok::shell::ShellPlatform {
   bool automation = false;
+  bool traceStartup = false;
   bool gtkReady = false;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -115,6 +120,24 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
+// For the start-up benchmark: once the game's page has loaded, two animation frames later its first
+// frame has been drawn.
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onLoadChanged), nullptr);
+  webkit_web_view_call_async_javascript_function(
+      view, "return await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(1))));",
+      -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) g_object_unref(value);
+        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart);
+        std::printf("first-paint %.1f\n", ms.count());
+        std::fflush(stdout);
+      },
+      nullptr);
+}
+
 int LinuxShell::runWindow(const WindowRequest& request) {
   if (!gtkReady && !gtk_init_check(nullptr, nullptr)) {
     std::cerr << "Couldn't open a window: no display available\n";
@@ -165,6 +188,7 @@ int LinuxShell::runWindow(const WindowRequest& request) {
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  if (traceStartup) g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window, request.label.c_str());
@@ -174,6 +198,8 @@ int LinuxShell::runWindow(const WindowRequest& request) {
                               static_cast<int>(std::lround(request.height)));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // A WebDriver session ending, or the page closing itself, closes the window with it.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
   webkit_web_view_load_uri(view, request.url.c_str());
   gtk_widget_show_all(window);
   gtk_main();
@@ -185,9 +211,10 @@ int LinuxShell::runWindow(const WindowRequest& request) {
 
 int main(int argc, char** argv) {
   LinuxShell shell;
-  // Started by the desktop with no arguments; only an end-to-end test asks for automation.
+  // Started by the desktop with no arguments; only tests and benchmarks ask for these.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) shell.automation = true;
+    if (std::strcmp(argv[i], "--trace-startup") == 0) shell.traceStartup = true;
   }
   return zarvok::shell::runShell(shell, std::cerr);
 }
