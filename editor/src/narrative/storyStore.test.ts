@@ -353,9 +353,9 @@ describe('playing the story', () => {
     expect(story.playHistory[2]).toEqual({ nodeID: 'lake', variables: {} })
 
     story.replayNode()
-    expect([ids(story), story.currentlyPlayingNodeID, story.lastStartKind]).toEqual([['start', 'cave', 'lake'], 'lake', 'again'])
+    expect([ids(story), story.currentlyPlayingNodeID, story.lastStartKind]).toEqual([['start', 'cave', 'lake'], 'lake', 'replay'])
     story.rewindStory()
-    expect([ids(story), story.currentlyPlayingNodeID, story.lastStartKind]).toEqual([['start', 'cave'], 'cave', 'again'])
+    expect([ids(story), story.currentlyPlayingNodeID, story.lastStartKind]).toEqual([['start', 'cave'], 'cave', 'rewind'])
     expect(story.currentPlayingNodeTrigger).toBe(first + 4)
 
     story.playStory('lake', true)

@@ -70,8 +70,8 @@ const useStoryState = defineStore('story', () => {
   /** Bumped at every node start, so that starting the node already playing restarts it. */
   const currentPlayingNodeTrigger = ref(0)
   const playHistory = ref<PlayHistoryEntry[]>([])
-  /** How the latest node start came about: Rewind and Replay step the variable snapshots back. */
-  const lastStartKind = ref<'forward' | 'again'>('forward')
+  /** How the latest node start came about, which decides the variable values it starts from. */
+  const lastStartKind = ref<'forward' | 'replay' | 'rewind'>('forward')
 
   const project = useProjectStore()
   let readSetting: ProjectSettingsReader | null = null
@@ -348,7 +348,7 @@ const useStoryState = defineStore('story', () => {
     document.release()
   }
 
-  function startNode(nodeId: string, kind: 'forward' | 'again'): void {
+  function startNode(nodeId: string, kind: 'forward' | 'replay' | 'rewind'): void {
     currentlyPlayingNodeID.value = nodeId
     playHistory.value.push({ nodeID: nodeId, variables: {} })
     lastStartKind.value = kind
@@ -385,14 +385,16 @@ const useStoryState = defineStore('story', () => {
       playStory()
       return
     }
-    startNode(last.nodeID, 'again')
+    startNode(last.nodeID, 'replay')
   }
 
   /** Goes back to the node before the latest one; with a single entry there is nothing before it. */
   function rewindStory(): void {
     if (playHistory.value.length === 1) return
     playHistory.value.pop()
-    replayNode()
+    const previous = playHistory.value.pop()
+    if (previous) startNode(previous.nodeID, 'rewind')
+    else playStory()
   }
 
   /** When the project closes, the node editor lets go of its node; the chapter itself is kept. */
