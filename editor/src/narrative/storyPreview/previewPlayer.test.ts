@@ -91,7 +91,7 @@ describe('the preview player', () => {
       ['cave', 'doravizo-base doravizo-link', 'cave'],
     ])
     expect(player.view.state).toBe('notPlaying')
-    ;(links[1] as HTMLElement).click()
+    player.click(links[1])
     expect(played).toEqual(['cave'])
   })
 

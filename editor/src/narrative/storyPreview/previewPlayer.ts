@@ -80,13 +80,11 @@ export class PreviewPlayer {
   ) {
     this.working = jsonCopy(initialValues)
     this.engine = previewEngine(() => this.working)
-    text.addEventListener('click', this.onClick)
   }
 
   dispose(): void {
     this.cancelTimer()
     this.run++
-    this.text.removeEventListener('click', this.onClick)
   }
 
   /** The working values of the node being played (a copy). */
@@ -152,8 +150,6 @@ export class PreviewPlayer {
       this.step()
     }
   }
-
-  private onClick = (e: Event) => this.click(e.target)
 
   private showOnly(message: string): void {
     this.view.state = 'notPlaying'
