@@ -32,6 +32,9 @@ beforeAll(async () => {
     fs.mkdirSync(path.dirname(target), { recursive: true })
     fs.writeFileSync(target, await entry.async('nodebuffer'))
   }
+  // Chapters open only in a project with the narrative module.
+  const projectFile = path.join(folder, 'project.json')
+  fs.writeFileSync(projectFile, JSON.stringify({ ...JSON.parse(fs.readFileSync(projectFile, 'utf8')), 'modules.narrative': true }, null, 2))
   fs.mkdirSync(path.join(folder, ...CHAPTER.slice(0, -1)), { recursive: true })
   fs.writeFileSync(path.join(folder, ...CHAPTER), JSON.stringify(chapter, null, 2))
   host = await startDesktopHost({ home })
@@ -66,8 +69,8 @@ test('the chapter editor plays the story in the preview window, and a click move
   await session.click(await session.find('[data-test=preview-text]'))
   await waitFor(async () => (await session.execute<string>(VISIBLE_TEXT)) === 'First line second line', 'the rest after the click', 10_000)
 
-  // Stopping from the chapter editor closes the window.
-  await session.click(await session.find('[data-test=play-chapter]'))
+  // Stop Story closes the window (in this small window it covers the chapter's play button).
+  await session.click(await session.find('[data-test=preview-stop]'))
   await waitFor(() => session.execute(`return !document.querySelector('[data-test=story-preview-window]')`), 'the window to close')
 
   expect(

@@ -52,6 +52,23 @@ export function snapshotPosition(snapshots: Values[], position: number, working:
   return how === 'rewind' ? Math.max(0, position - 1) : Math.min(position, snapshots.length - 1)
 }
 
+// A zero delay yields through a message rather than a timer: browsers stretch chained zero timers to
+// several milliseconds, and the page must still get the chance to paint between characters.
+const yieldQueue: (() => void)[] = []
+let yieldChannel: MessageChannel | null = null
+function yieldToPage(fn: () => void): void {
+  if (!yieldChannel && typeof MessageChannel === 'function') {
+    yieldChannel = new MessageChannel()
+    yieldChannel.port1.onmessage = () => yieldQueue.shift()?.()
+  }
+  if (!yieldChannel) {
+    setTimeout(fn, 0)
+    return
+  }
+  yieldQueue.push(fn)
+  yieldChannel.port2.postMessage(null)
+}
+
 function sameValue(a: unknown, b: unknown): boolean {
   return JSON.stringify(a) === JSON.stringify(b)
 }
@@ -123,11 +140,8 @@ export class PreviewPlayer {
   /** Jump to End: the word in progress completes and later delays and pauses are skipped. */
   skip(): void {
     this.skipping = true
-    const resume = this.resume
-    if (resume) {
-      this.cancelTimer()
-      resume()
-    }
+    // The pending wait ends now (it clears its own timer).
+    this.resume?.()
   }
 
   /** A click anywhere in the preview's text area or panel. */
@@ -169,12 +183,16 @@ export class PreviewPlayer {
   private later(ms: number, then: () => void): void {
     const run = this.run
     const resume = () => {
+      // A cancelled or replaced wait that still fires (a queued message) does nothing.
+      if (this.resume !== resume) return
+      if (this.timer !== null) clearTimeout(this.timer)
       this.timer = null
       this.resume = null
       if (run === this.run) then()
     }
     this.resume = resume
-    this.timer = setTimeout(resume, ms)
+    if (ms > 0) this.timer = setTimeout(resume, ms)
+    else yieldToPage(resume)
   }
 
   /** Works through tokens until one has to wait (a delay, a pause, a click) or none are left. */
