@@ -7,7 +7,7 @@ import { build } from 'vite'
 import { launchChromium, repoRoot } from '../../tests/e2e/support/browser'
 import { serveFolder } from '../../tests/e2e/support/staticServer'
 
-const CHARACTERS = 20_000
+const CHARACTERS = Number(process.env.BENCH_CHARACTERS) || 20_000
 const dir = path.join(repoRoot, 'build/bench/story-preview-reveal')
 fs.mkdirSync(dir, { recursive: true })
 fs.writeFileSync(
@@ -21,7 +21,7 @@ fs.writeFileSync(
   .box { width: 900px; white-space: pre-wrap; font: 16px sans-serif; }
   </style></head><body><div><div id="game" class="box"></div></div><div id="preview" class="box"></div>
   <script>var Store = { Get: function () {}, Set: function () {} }; function log() {} function logWarning() {} function logError() {}</script>
-  <script src="doravizo.js"></script><script src="preview.js"></script><script src="bench.js"></script></body></html>`,
+  <script src="doravizo.js"></script><script src="bundle/preview.js"></script><script src="bench.js"></script></body></html>`,
 )
 fs.writeFileSync(
   path.join(dir, 'bench.js'),
@@ -101,8 +101,8 @@ async function bundlePreview() {
     resolve: { alias: { '@': path.join(repoRoot, 'editor/src'), '@runtime': path.join(repoRoot, 'build-templates') } },
     define: { 'process.env.NODE_ENV': '"production"' },
     build: {
-      outDir: dir,
-      emptyOutDir: false,
+      outDir: path.join(dir, 'bundle'),
+      emptyOutDir: true,
       lib: { entry: path.join(dir, 'entry.ts'), formats: ['iife'], name: 'PreviewBench', fileName: () => 'preview.js' },
     },
   })
@@ -114,6 +114,7 @@ async function main() {
   const browser = await launchChromium()
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+    page.on('pageerror', (e) => console.error('page error:', e))
     await page.goto(server.url)
     const results = (await page.evaluate(`runBench(${CHARACTERS})`)) as { game: Run; preview: Run; complete: boolean }
     const line = (label: string, r: Run) =>

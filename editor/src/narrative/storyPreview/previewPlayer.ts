@@ -238,6 +238,23 @@ export class PreviewPlayer {
     return this.stack.map((e) => 'doravizo-' + e.tag)
   }
 
+  private scrollPending = false
+
+  /**
+   * Keeps the newest text in view. Reading the text's height forces a layout, so it is done once per
+   * frame, not once per word: on a long node that would grow with the text already shown.
+   */
+  private scrollToEnd(): void {
+    if (this.scrollPending) return
+    this.scrollPending = true
+    const scroll = () => {
+      this.scrollPending = false
+      this.text.scrollTop = this.text.scrollHeight
+    }
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(scroll)
+    else scroll()
+  }
+
   /** Shows a word; false when it goes on after the delay instead of at once. */
   private revealWord(word: string): boolean {
     const chars = Array.from(word)
@@ -253,7 +270,7 @@ export class PreviewPlayer {
     }
     if (this.skipping || chars.length === 0) {
       this.text.append(finished())
-      this.text.scrollTop = this.text.scrollHeight
+      this.scrollToEnd()
       return true
     }
     const box = document.createElement('span')
@@ -267,7 +284,7 @@ export class PreviewPlayer {
     hidden.textContent = word
     box.append(shown, hidden)
     this.text.append(box)
-    this.text.scrollTop = this.text.scrollHeight
+    this.scrollToEnd()
     let n = 0
     // One character more after every delay; Jump to End completes the word at once.
     const advance = () => {
