@@ -202,7 +202,7 @@ test('the story preview plays the chapter from the chapter editor', async () => 
   await context.close()
 })
 
-test('starting from a node, the node editor hides and comes back; loading another chapter stops the playthrough', async () => {
+test('the node editor links the markup reference; playing from it hides it until the playthrough ends; another chapter stops it', async () => {
   const { context, page, errors } = await newPage(browser)
   await page.goto(server.url)
   await createBlankProject(page, 'Preview Tale Two')
@@ -212,6 +212,17 @@ test('starting from a node, the node editor hides and comes back; loading anothe
   await setNodes(page, { start: 'One', second: 'Two [AwaitClick()] more' })
   await withStory(page, "(s) => { s.editingNodeId = 'second' }")
   await page.locator('[data-test=node-editor-window]').waitFor()
+
+  // The node editor's help leads to the full markup reference, served with the editor.
+  await page.locator('[data-test=node-view-menu]').click()
+  await page.getByRole('menuitem', { name: 'Help' }).click()
+  const full = page.locator('[data-test=reference-full]')
+  expect(await full.getAttribute('href')).toBe('/doravizo-reference.html')
+  expect(await page.evaluate(async () => {
+    const r = await fetch('/doravizo-reference.html')
+    return [r.status, (await r.text()).includes('<h1>Doravizo Markup Reference</h1>')]
+  })).toEqual([200, true])
+  await page.locator('[data-test=reference-close]').click()
 
   await page.locator('[data-test=node-play]').click()
   await page.locator('[data-test=story-preview-window]').waitFor()
