@@ -1,5 +1,5 @@
-// The windows of chapters, characters, styles, fonts and variables, and the node editor's floating
-// window, made known to the workspace. Each is loaded the first time one of its windows opens.
+// The windows of chapters, characters, styles, fonts and variables, and the floating windows of the
+// node editor and the story preview, made known to the workspace. Each is loaded the first time one of its windows opens.
 
 import { defineAsyncComponent } from 'vue'
 import { registerWindowComponent, registerWorkspaceLayer } from '@/kit/windows/editorRegistry'
@@ -11,4 +11,5 @@ export function registerNarrativeWindows(): void {
   registerWindowComponent('fontManager', defineAsyncComponent(() => import('./fonts/FontManager.vue')))
   registerWindowComponent('variablesManager', defineAsyncComponent(() => import('./variables/VariablesManager.vue')))
   registerWorkspaceLayer('nodeEditor', defineAsyncComponent(() => import('./nodeEditor/NodeEditorWindow.vue')))
+  registerWorkspaceLayer('storyPreview', defineAsyncComponent(() => import('./storyPreview/PreviewWindow.vue')))
 }

@@ -129,11 +129,11 @@ describe('which chapter is held', () => {
     expect(story.editingChapter!.nodes[0].content).toBe('Replaced on disk')
   })
 
-  test('play state is not written to local storage', async () => {
+  test('of the play state only the history is written to local storage', async () => {
     const story = restart()
     story.editingNodeId = 'x'
     const stored = JSON.parse(localStorage.getItem('story')!)
-    expect(Object.keys(stored).sort()).toEqual(['chapterFile', 'editingChapter', 'editingChapterFileId', 'editingChapterPath', 'editingNodeId'])
+    expect(Object.keys(stored).sort()).toEqual(['chapterFile', 'editingChapter', 'editingChapterFileId', 'editingChapterPath', 'editingNodeId', 'playHistory'])
   })
 })
 
@@ -314,5 +314,94 @@ describe('closing the chapter', () => {
     expect(JSON.parse((await mem.read('assets/chapters/a.zvcp'))!).nodes[0].content).toBe(onDisk)
     // Discarded changes do not come back when the chapter is opened again.
     if (answer === 'discard') expect(story.editingChapter).toBeNull()
+  })
+})
+
+describe('playing the story', () => {
+  const twoNodes = JSON.stringify({
+    name: 'C',
+    description: '',
+    id: 'id-p',
+    tags: [],
+    nodes: [
+      { id: 'start', x: 0, y: 0, isStartNode: true, content: 'Hi', brokenLinks: [] },
+      { id: 'cave', x: 0, y: 100, content: 'Dark', brokenLinks: [] },
+      { id: 'lake', x: 0, y: 200, content: 'Wet', brokenLinks: [] },
+    ],
+  })
+
+  async function playing() {
+    const mem = await projectWith({ 'assets/chapters/a.zvcp': twoNodes, 'assets/chapters/b.zvcp': chapterText('id-b', 'Other') })
+    const story = restart()
+    await story.openChapter(A, mem.backend)
+    return { story, mem }
+  }
+  const ids = (story: ReturnType<typeof useStoryStore>) => story.playHistory.map((e) => e.nodeID)
+
+  test('play, follow, rewind and replay walk the history; every start bumps the trigger', async () => {
+    const { story } = await playing()
+    story.playStory('', true)
+    expect([story.isPlaying, story.currentlyPlayingNodeID, ids(story)]).toEqual([true, 'start', ['start']])
+    const first = story.currentPlayingNodeTrigger
+
+    story.rewindStory() // one entry: nothing before it
+    expect([ids(story), story.currentPlayingNodeTrigger]).toEqual([['start'], first])
+
+    story.playStory('cave')
+    story.playStory('lake')
+    expect(ids(story)).toEqual(['start', 'cave', 'lake'])
+    expect(story.playHistory[2]).toEqual({ nodeID: 'lake', variables: {} })
+
+    story.replayNode()
+    expect([ids(story), story.currentlyPlayingNodeID, story.lastStartKind]).toEqual([['start', 'cave', 'lake'], 'lake', 'replay'])
+    story.rewindStory()
+    expect([ids(story), story.currentlyPlayingNodeID, story.lastStartKind]).toEqual([['start', 'cave'], 'cave', 'rewind'])
+    expect(story.currentPlayingNodeTrigger).toBe(first + 4)
+
+    story.playStory('lake', true)
+    expect(ids(story)).toEqual(['lake'])
+    story.stopStory()
+    expect([story.isPlaying, story.currentlyPlayingNodeID, ids(story)]).toEqual([false, '', []])
+    story.replayNode() // an empty history plays from the start node
+    expect([story.currentlyPlayingNodeID, ids(story)]).toEqual(['start', ['start']])
+  })
+
+  test('without a start node nothing starts and the console says so', async () => {
+    const { story } = await playing()
+    story.editingChapter!.nodes[0].isStartNode = false
+    const logged: unknown[][] = []
+    const original = console.log
+    console.log = (...args: unknown[]) => void logged.push(args)
+    try {
+      story.playStory('', true)
+    } finally {
+      console.log = original
+    }
+    expect(logged).toEqual([['No start node found']])
+    expect([story.isPlaying, ids(story)]).toEqual([false, []])
+  })
+
+  test('loading another chapter stops the playthrough; reading the same one again does not', async () => {
+    const { story, mem } = await playing()
+    story.playStory('cave', true)
+    await story.openChapter(A, mem.backend)
+    expect(story.isPlaying).toBe(true)
+    await story.openChapter(B, mem.backend)
+    expect([story.isPlaying, story.currentlyPlayingNodeID, ids(story)]).toEqual([false, '', []])
+  })
+
+  test('after a restart the history is back but nothing plays; a malformed stored history is dropped', async () => {
+    const { story } = await playing()
+    story.playStory('', true)
+    story.playStory('cave')
+    const again = restart()
+    expect([again.isPlaying, again.currentlyPlayingNodeID, ids(again)]).toEqual([false, '', ['start', 'cave']])
+
+    for (const bad of ['"text"', '[{"nodeID": 3}, null, {"nodeID": "ok", "variables": {"x": 1}}]']) {
+      const stored = JSON.parse(localStorage.getItem('story')!)
+      stored.playHistory = JSON.parse(bad)
+      localStorage.setItem('story', JSON.stringify(stored))
+      expect(restart().playHistory).toEqual(bad.startsWith('[') ? [{ nodeID: 'ok', variables: {} }] : [])
+    }
   })
 })

@@ -43,7 +43,14 @@ export const PERSISTED_STORY_FIELDS = [
   'editingChapterFileId',
   'editingNodeId',
   'chapterFile',
+  'playHistory',
 ] as const
+
+/** One node started in a playthrough, oldest first. */
+export interface PlayHistoryEntry {
+  nodeID: string
+  variables: Record<string, unknown>
+}
 
 const useStoryState = defineStore('story', () => {
   const editingChapter = ref<ChapterDocument | null>(null)
@@ -56,6 +63,15 @@ const useStoryState = defineStore('story', () => {
   const chapterFile = reactive<DocumentState>(initialDocumentState())
   /** Unsaved changes exist: an edit was made after the revision the last save started from. */
   const chapterIsDirty = computed(() => !!editingChapter.value && chapterFile.revision !== chapterFile.savedRevision)
+
+  // ---- play state (only the history outlives a restart) ----
+  const isPlaying = ref(false)
+  const currentlyPlayingNodeID = ref('')
+  /** Bumped at every node start, so that starting the node already playing restarts it. */
+  const currentPlayingNodeTrigger = ref(0)
+  const playHistory = ref<PlayHistoryEntry[]>([])
+  /** How the latest node start came about, which decides the variable values it starts from. */
+  const lastStartKind = ref<'forward' | 'replay' | 'rewind'>('forward')
 
   const project = useProjectStore()
   let readSetting: ProjectSettingsReader | null = null
@@ -146,6 +162,8 @@ const useStoryState = defineStore('story', () => {
     editingChapterFileId.value = fileId
     // The node editor stays on its node when the same file was read again (after a restart).
     if (!sameFile || editingNodeId.value === null || !findNode(chapter, editingNodeId.value)) editingNodeId.value = null
+    // A playthrough belongs to the chapter it started in.
+    if (isPlaying.value) stopStory()
     return { ok: true, kept: false }
   }
 
@@ -330,6 +348,55 @@ const useStoryState = defineStore('story', () => {
     document.release()
   }
 
+  function startNode(nodeId: string, kind: 'forward' | 'replay' | 'rewind'): void {
+    currentlyPlayingNodeID.value = nodeId
+    playHistory.value.push({ nodeID: nodeId, variables: {} })
+    lastStartKind.value = kind
+    isPlaying.value = true
+    currentPlayingNodeTrigger.value++
+  }
+
+  function startNodeId(): string | null {
+    const start = editingChapter.value?.nodes.find((n) => n.isStartNode === true)
+    return start ? start.id : null
+  }
+
+  /** Plays `nodeId` (the start node when empty); `fresh` begins a new history. */
+  function playStory(nodeId = '', fresh = false): void {
+    if (fresh) playHistory.value = []
+    const id = nodeId || startNodeId()
+    if (!id) {
+      console.log('No start node found')
+      return
+    }
+    startNode(id, 'forward')
+  }
+
+  function stopStory(): void {
+    playHistory.value = []
+    isPlaying.value = false
+    currentlyPlayingNodeID.value = ''
+  }
+
+  /** Plays the latest node again; its entry is replaced, not added. */
+  function replayNode(): void {
+    const last = playHistory.value.pop()
+    if (!last) {
+      playStory()
+      return
+    }
+    startNode(last.nodeID, 'replay')
+  }
+
+  /** Goes back to the node before the latest one; with a single entry there is nothing before it. */
+  function rewindStory(): void {
+    if (playHistory.value.length === 1) return
+    playHistory.value.pop()
+    const previous = playHistory.value.pop()
+    if (previous) startNode(previous.nodeID, 'rewind')
+    else playStory()
+  }
+
   /** When the project closes, the node editor lets go of its node; the chapter itself is kept. */
   function closeProject() {
     editingNodeId.value = null
@@ -351,6 +418,15 @@ const useStoryState = defineStore('story', () => {
     chapterFile,
     chapterIsDirty,
     editingNode,
+    isPlaying,
+    currentlyPlayingNodeID,
+    currentPlayingNodeTrigger,
+    playHistory,
+    lastStartKind,
+    playStory,
+    stopStory,
+    replayNode,
+    rewindStory,
     connectProjectSettings,
     connectQuestions,
     isHeldChapter,
@@ -388,12 +464,26 @@ export function useStoryStore(...args: Parameters<typeof useStoryState>) {
     persisted.add(store)
     const earlier = storedStoryOfEarlierVersion()
     persistStore(store, 'story', [...PERSISTED_STORY_FIELDS])
+    store.playHistory = wellFormedHistory(store.playHistory)
     // A save under way when the editor stopped did not finish.
     store.chapterFile.saving = false
     // State stored by an editor that kept a plain dirty flag: its unsaved changes stay unsaved.
     if (earlier?.chapterIsDirty === true) store.chapterFile.revision = store.chapterFile.savedRevision + 1
   }
   return store
+}
+
+/** The longest play history kept; a playthrough far longer than this only loses its oldest steps. */
+export const PLAY_HISTORY_LIMIT = 1000
+
+/** The stored history as far as it is well formed: entries without a node id are dropped. */
+export function wellFormedHistory(saved: unknown): PlayHistoryEntry[] {
+  if (!Array.isArray(saved)) return []
+  const entries: PlayHistoryEntry[] = []
+  for (const e of saved.slice(-PLAY_HISTORY_LIMIT)) {
+    if (e && typeof e === 'object' && typeof (e as PlayHistoryEntry).nodeID === 'string') entries.push({ nodeID: (e as PlayHistoryEntry).nodeID, variables: {} })
+  }
+  return entries
 }
 
 /** The stored story state when it comes from an editor that kept a plain dirty flag, else null. */

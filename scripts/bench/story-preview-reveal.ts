@@ -1,0 +1,137 @@
+// The story preview revealing a 20,000-character node at the fastest speed (0 ms per character) in
+// Chromium: time per character and frames dropped, against the game's reveal engine on the same
+// text in the same page and run. The preview engine is bundled from the editor's own sources.
+import fs from 'node:fs'
+import path from 'node:path'
+import { build } from 'vite'
+import { launchChromium, repoRoot } from '../../tests/e2e/support/browser'
+import { serveFolder } from '../../tests/e2e/support/staticServer'
+
+const CHARACTERS = Number(process.env.BENCH_CHARACTERS) || 20_000
+const dir = path.join(repoRoot, 'build/bench/story-preview-reveal')
+fs.mkdirSync(dir, { recursive: true })
+fs.writeFileSync(
+  path.join(dir, 'entry.ts'),
+  `import { PreviewPlayer } from '${path.join(repoRoot, 'editor/src/narrative/storyPreview/previewPlayer.ts')}'\n(window as any).PreviewPlayer = PreviewPlayer\n`,
+)
+fs.copyFileSync(path.join(repoRoot, 'build-templates/doravizo.js'), path.join(dir, 'doravizo.js'))
+fs.writeFileSync(
+  path.join(dir, 'index.html'),
+  `<!doctype html><html><head><meta charset="utf-8"><style>
+  .box { width: 900px; white-space: pre-wrap; font: 16px sans-serif; }
+  </style></head><body><div><div id="game" class="box"></div></div><div id="preview" class="box"></div>
+  <script>var Store = { Get: function () {}, Set: function () {} }; function log() {} function logWarning() {} function logError() {}</script>
+  <script src="doravizo.js"></script><script src="bundle/preview.js"></script><script src="bench.js"></script></body></html>`,
+)
+fs.writeFileSync(
+  path.join(dir, 'bench.js'),
+  `async function runBench(count) {
+  var words = 'the rain had not stopped for three days and she was tired of waiting by the window'.split(' ');
+  var text = '';
+  for (var k = 0; text.length < count; k++) text += (k ? (k % 12 === 0 ? '\\n' : ' ') : '') + words[k % words.length];
+  text = text.slice(0, count);
+
+  async function measure(work) {
+    var frames = 0, longFrames = 0, last = 0, running = true;
+    function tick(t) {
+      if (last && t - last > 1000 / 30) longFrames += Math.round((t - last) / (1000 / 60)) - 1;
+      last = t;
+      frames++;
+      if (running) requestAnimationFrame(tick);
+    }
+    await new Promise(function (r) { requestAnimationFrame(r); });
+    requestAnimationFrame(tick);
+    var t0 = performance.now();
+    await work();
+    var ms = performance.now() - t0;
+    running = false;
+    return { ms: ms, frames: frames, longFrames: longFrames, chars: text.length };
+  }
+
+  var gameBox = document.getElementById('game');
+  var previewBox = document.getElementById('preview');
+  Doravizo.Init(gameBox, { speed: 0 });
+  var complete = true;
+  function game() {
+    return measure(async function () {
+      var ctrl = await Doravizo.StartRevealChapter({ nodes: [{ id: 'n', isStartNode: true, content: text }] });
+      await ctrl.promise;
+      complete = complete && gameBox.textContent === text;
+    });
+  }
+  function preview() {
+    return measure(function () {
+      return new Promise(function (resolve) {
+        previewBox.textContent = '';
+        var player = new PreviewPlayer(previewBox, { playNode: function () {}, baseDelay: function () { return 0; } }, {});
+        player.start(text, 'forward');
+        (function check() {
+          if (player.view.state === 'notPlaying') {
+            complete = complete && previewBox.textContent === text;
+            player.dispose();
+            resolve();
+          } else setTimeout(check, 20);
+        })();
+      });
+    });
+  }
+  var games = [], previews = [];
+  for (var round = 0; round < 3; round++) {
+    games.push(await game());
+    previews.push(await preview());
+  }
+  function median(runs) { return runs.slice().sort(function (a, b) { return a.ms - b.ms; })[1]; }
+  return { game: median(games), preview: median(previews), complete: complete };
+}
+`,
+)
+
+interface Run {
+  ms: number
+  frames: number
+  longFrames: number
+  chars: number
+}
+
+async function bundlePreview() {
+  await build({
+    configFile: false,
+    logLevel: 'warn',
+    root: dir,
+    resolve: { alias: { '@': path.join(repoRoot, 'editor/src'), '@runtime': path.join(repoRoot, 'build-templates') } },
+    define: { 'process.env.NODE_ENV': '"production"' },
+    build: {
+      outDir: path.join(dir, 'bundle'),
+      emptyOutDir: true,
+      lib: { entry: path.join(dir, 'entry.ts'), formats: ['iife'], name: 'PreviewBench', fileName: () => 'preview.js' },
+    },
+  })
+}
+
+async function main() {
+  await bundlePreview()
+  const server = await serveFolder(dir)
+  const browser = await launchChromium()
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+    page.on('pageerror', (e) => console.error('page error:', e))
+    await page.goto(server.url)
+    const results = (await page.evaluate(`runBench(${CHARACTERS})`)) as { game: Run; preview: Run; complete: boolean }
+    const line = (label: string, r: Run) =>
+      `${label}: ${(r.ms / 1000).toFixed(2)} s, ${((r.ms * 1000) / r.chars).toFixed(1)} µs per character, ` +
+      `${r.frames} frames painted, ${r.longFrames} frames dropped`
+    console.log(`node of ${CHARACTERS} characters at the fastest speed (median of 3 runs each), text complete: ${results.complete}`)
+    console.log(line('story preview', results.preview))
+    console.log(line("game's reveal engine", results.game))
+    console.log(`ratio (preview / game, time per character): ${(results.preview.ms / results.game.ms).toFixed(2)}x`)
+    if (!results.complete) process.exitCode = 1
+  } finally {
+    await browser.close()
+    await server.close()
+  }
+}
+
+main().catch((err) => {
+  console.error(err)
+  process.exit(1)
+})
