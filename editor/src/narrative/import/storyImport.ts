@@ -36,7 +36,7 @@ export type StoryImportResult =
       /** Character files that existed already and were left as they were. */
       keptCharacters: string[]
     }
-  | { ok: false; error: string; reason: 'tooLarge' | 'notText' | 'write' }
+  | { ok: false; error: string; reason: 'tooLarge' | 'notText' | 'write' | 'noProject' }
 
 export const CHAPTERS_FOLDER: ProjectPath = ['assets', 'chapters']
 export const CHARACTERS_FOLDER: ProjectPath = ['assets', 'characters']
