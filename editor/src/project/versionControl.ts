@@ -119,6 +119,11 @@ export class ScratchFs {
  * with the reason when it cannot; what was copied before a failure stays.
  */
 export async function initialiseRepository(backend: ProjectBackend): Promise<void> {
+  // The Git library reaches for Node's global Buffer, which pages do not have.
+  if (!(globalThis as { Buffer?: unknown }).Buffer) {
+    const { Buffer } = await import('buffer')
+    ;(globalThis as { Buffer?: unknown }).Buffer = Buffer
+  }
   const { default: git } = await import('isomorphic-git')
   const scratch = new ScratchFs()
   await git.init({ fs: scratch, dir: '/', defaultBranch: 'main' })
