@@ -1,4 +1,5 @@
-// The command line's grammar: `zarvok build <project folder> [options]`.
+// The command line's grammar: `zarvok build <project folder> [options]`, `zarvok import <project
+// folder> <file>…` and `zarvok pack <project folder> <folder below assets> [--out file]`.
 
 export interface BuildCommand {
   command: 'build'
@@ -9,13 +10,31 @@ export interface BuildCommand {
   startScene?: string
 }
 
-export type ParsedArgs = BuildCommand | { command: 'help' } | { command: 'error'; message: string }
+export interface ImportCommand {
+  command: 'import'
+  folder: string
+  files: string[]
+}
+
+export interface PackCommand {
+  command: 'pack'
+  folder: string
+  packFolder: string
+  out?: string
+}
+
+export type ParsedArgs = BuildCommand | ImportCommand | PackCommand | { command: 'help' } | { command: 'error'; message: string }
 
 export const USAGE = `Usage: zarvok build <project folder> [options]
+       zarvok import <project folder> <file>...
+       zarvok pack <project folder> <folder below assets> [--out FILE]
 
-Builds the project into a game archive, as the editor's Build panel does.
+build: builds the project into a game archive, as the editor's Build panel does.
+import: imports Twine stories (.twee, .tw, .html), Ren'Py scripts (.rpy) as chapters and
+  characters, and packs (.zv-pack, .zip) into new folders below assets.
+pack: writes a folder below assets as "<folder>.zv-pack" (or FILE), with its credits file.
 
-Options:
+Build options:
   --target ID         html-basic (default), standalone-mac, standalone-windows or standalone-linux
   --out FILE          where to write the archive (default: "<project name>_build.zip" here)
   --dev               a dev build: no minification, splash screens left out
@@ -25,6 +44,8 @@ Options:
 export function parseArgs(argv: string[]): ParsedArgs {
   if (argv.length === 0 || argv.includes('-h') || argv.includes('--help')) return { command: 'help' }
   const [command, ...rest] = argv
+  if (command === 'import') return parseImport(rest)
+  if (command === 'pack') return parsePack(rest)
   if (command !== 'build') return { command: 'error', message: `Unknown command "${command}"` }
   const parsed: BuildCommand = { command: 'build', folder: '', target: 'html-basic', dev: false }
   for (let i = 0; i < rest.length; i++) {
@@ -51,4 +72,31 @@ export function parseArgs(argv: string[]): ParsedArgs {
   }
   if (parsed.folder === '') return { command: 'error', message: 'No project folder given' }
   return parsed
+}
+
+function parseImport(rest: string[]): ParsedArgs {
+  const option = rest.find((a) => a.startsWith('-'))
+  if (option) return { command: 'error', message: `Unknown option "${option}"` }
+  const [folder, ...files] = rest
+  if (!folder) return { command: 'error', message: 'No project folder given' }
+  if (files.length === 0) return { command: 'error', message: 'No file to import given' }
+  return { command: 'import', folder, files }
+}
+
+function parsePack(rest: string[]): ParsedArgs {
+  const positional: string[] = []
+  let out: string | undefined
+  for (let i = 0; i < rest.length; i++) {
+    const arg = rest[i]
+    if (arg === '--out' || arg.startsWith('--out=')) {
+      const value = arg.includes('=') ? arg.slice(arg.indexOf('=') + 1) : rest[++i]
+      if (!value || value.startsWith('--')) return { command: 'error', message: '--out needs a value' }
+      out = value
+    } else if (arg.startsWith('-')) return { command: 'error', message: `Unknown option "${arg}"` }
+    else positional.push(arg)
+  }
+  if (positional.length === 0) return { command: 'error', message: 'No project folder given' }
+  if (positional.length === 1) return { command: 'error', message: 'No folder to pack given' }
+  if (positional.length > 2) return { command: 'error', message: `Unexpected argument "${positional[2]}"` }
+  return { command: 'pack', folder: positional[0], packFolder: positional[1], out }
 }

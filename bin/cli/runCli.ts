@@ -1,5 +1,6 @@
-// `zarvok build`: the editor's own build pipeline, reading the project through a file-system
-// backend, printing the build log and writing the archive.
+// The command line's entry. `zarvok build` runs the editor's own build pipeline, reading the project
+// through a file-system backend, printing the build log and writing the archive; `import` and `pack`
+// are in runTransfer.
 import path from 'node:path'
 import { createBuildManager } from '../../editor/src/build/buildPipeline'
 import type { BuildPieces, BuildServices } from '../../editor/src/build/buildServices'
@@ -10,6 +11,7 @@ import { archiveFileName } from '../../editor/src/build/buildNames'
 import { parseArgs, USAGE } from './cliArgs'
 import { NodeProjectBackend, writeBlobAtomic } from './nodeProjectBackend'
 import { diskShellSource, diskSplashSource, findHome } from './nodeSources'
+import { runImport, runPack } from './runTransfer'
 
 export interface CliIo {
   out(line: string): void
@@ -39,6 +41,8 @@ export async function runCli(
     io.err(USAGE)
     return 2
   }
+  if (args.command === 'import') return runImport(args, io)
+  if (args.command === 'pack') return runPack(args, io)
   const backend = new NodeProjectBackend()
   if (!(await backend.openProject(path.resolve(io.cwd, args.folder)))) {
     io.err(`zarvok: "${args.folder}" is not a folder`)

@@ -70,6 +70,18 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
     expect(await names(['assets', 'audio', 'music'])).toEqual([])
   })
 
+  test('an exported project comes back with its empty folders', async () => {
+    const fx = makeFixture()
+    await openFresh(fx, 'Roundtrip')
+    await fx.backend.createFolder(['assets', 'kit', 'empty'])
+    await fx.backend.writeFile(['assets', 'kit', 'note.txt'], 'n')
+    const archive = await fx.backend.projectArchive()
+    if (fx.backend.kind === 'desktop') await fx.answerPicker('author')
+    expect(await fx.backend.createProjectFromZip('Back', archive)).toBe(true)
+    const names = async (path: string[]) => (await fx.backend.readDir(path)).map((e) => `${e.name}:${e.kind}`).sort()
+    expect(await names(['assets', 'kit'])).toEqual(['empty:directory', 'note.txt:file'])
+  })
+
   test('creating a project never writes into an existing folder of that name', async () => {
     const fx = makeFixture()
     const id = await fx.makeProjectFolder('Taken')

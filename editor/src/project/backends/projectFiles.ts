@@ -199,6 +199,17 @@ export class ProjectFiles {
     }
   }
 
+  /** Every folder and file below the folder, folders before their content. */
+  private async *walkEntries(folder: ProjectPath, prefix: ProjectPath = []): AsyncGenerator<{ rel: ProjectPath; kind: 'file' | 'directory' }> {
+    for (const entry of await this.readDir(folder)) {
+      const rel = [...prefix, entry.name]
+      if (entry.kind === 'directory') {
+        yield { rel, kind: 'directory' }
+        yield* this.walkEntries(entry.fullPath, rel)
+      } else yield { rel, kind: 'file' }
+    }
+  }
+
   private async zipFolders(entries: { path: ProjectPath; as: ProjectPath }[]): Promise<Uint8Array> {
     const { default: JSZip } = await import('jszip')
     const zip = new JSZip()
@@ -208,7 +219,14 @@ export class ProjectFiles {
         zip.file(joinPath(as), bytes)
         continue
       }
-      for await (const rel of this.walkFiles(path)) {
+      // Folders get their own entries, so that empty ones (an asset folder not yet filled) come back
+      // when the archive is unpacked.
+      if (as.length > 0) zip.folder(joinPath(as))
+      for await (const { rel, kind } of this.walkEntries(path)) {
+        if (kind === 'directory') {
+          zip.folder(joinPath([...as, ...rel]))
+          continue
+        }
         const fileBytes = await this.readFileBlob([...path, ...rel])
         if (fileBytes) zip.file(joinPath([...as, ...rel]), fileBytes)
       }

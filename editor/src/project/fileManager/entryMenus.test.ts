@@ -9,17 +9,17 @@ const file = (path: string): DirEntry => {
 }
 const folder = (path: string): DirEntry => ({ ...file(path), kind: 'directory' })
 
-const entryActions: EntryActions = { open: vi.fn(), editAsText: vi.fn(), duplicate: vi.fn(), rename: vi.fn(), download: vi.fn(), reveal: vi.fn(), remove: vi.fn() }
-const folderActions: FolderActions = { upload: vi.fn(), createFolder: vi.fn(), createFile: vi.fn() }
+const entryActions: EntryActions = { open: vi.fn(), editAsText: vi.fn(), duplicate: vi.fn(), rename: vi.fn(), download: vi.fn(), reveal: vi.fn(), remove: vi.fn(), exportPack: vi.fn() }
+const folderActions: FolderActions = { upload: vi.fn(), createFolder: vi.fn(), createFile: vi.fn(), importTwine: vi.fn(), importRenPy: vi.fn() }
 const shown = (items: MenuItem[]) => items.filter((i) => !i.hidden).map((i) => (i.disabled ? `(${i.label})` : i.label))
 
 describe('file manager menus', () => {
   test.each<[string, DirEntry[], boolean, string[]]>([
     ['one file', [file('assets/a.png')], false, ['Open', 'Edit as Text', 'Duplicate', 'Rename', 'Download', 'Delete']],
     ['one file on the desktop', [file('assets/a.png')], true, ['Open', 'Edit as Text', 'Duplicate', 'Rename', 'Download', 'Open Location', 'Delete']],
-    ['one folder', [folder('assets/images')], false, ['Open', 'Rename', 'Download', '(Export as Pack)', 'Delete']],
+    ['one folder', [folder('assets/images')], false, ['Open', 'Rename', 'Download', 'Export as Pack', 'Delete']],
     ['several entries', [file('assets/a.png'), folder('assets/images')], true, ['Download', 'Delete 2 items']],
-    ['the assets folder', [folder('assets')], false, ['Open', 'Download', '(Export as Pack)']],
+    ['the assets folder', [folder('assets')], false, ['Open', 'Download', 'Export as Pack']],
     ['a selection holding the assets folder', [folder('assets'), file('project.json')], false, ['Download']],
   ])('%s', (_, entries, desktop, labels) => {
     expect(shown(entryMenuItems(entries, { desktop, modules: { narrative: true } }, entryActions))).toEqual(labels)
@@ -33,11 +33,21 @@ describe('file manager menus', () => {
     expect(entryActions.remove).toHaveBeenCalledWith(entries)
   })
 
-  test('"Create" follows the modules; imports are there but disabled', () => {
+  test('"Export as Pack" exports the one folder it was opened for', () => {
+    const kit = folder('assets/UI Kit')
+    entryMenuItems([kit], { desktop: false, modules: {} }, entryActions)
+      .find((i) => i.label === 'Export as Pack')!
+      .action!()
+    expect(entryActions.exportPack).toHaveBeenCalledWith(kit)
+  })
+
+  test('"Create" follows the modules; the imports act', () => {
     const area = areaMenuItems({ desktop: false, modules: { narrative: true, '3d': false } }, folderActions)
     expect(shown(area)).toEqual(['Upload Files', 'Create', 'Import'])
     expect(shown(area[1].children!)).toEqual(['Folder', 'Scene File', 'Chapter File', 'Character File', 'Scene Script'])
-    expect(shown(area[2].children!)).toEqual(['(Twine Project)', '(RenPy Script)'])
+    expect(shown(area[2].children!)).toEqual(['Twine Project', 'RenPy Script'])
+    area[2].children![1].action!()
+    expect(folderActions.importRenPy).toHaveBeenCalled()
     const with3d = areaMenuItems({ desktop: false, modules: { narrative: false, '3d': true } }, folderActions)
     expect(shown(with3d[1].children!)).toEqual(['Folder', 'Scene File', '3D Scene File', 'Scene Script'])
     with3d[1].children!.find((i) => i.label === '3D Scene File')!.action!()

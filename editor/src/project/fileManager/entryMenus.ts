@@ -1,5 +1,4 @@
-// The file manager's menus: the entry menu, the empty-space menu and the toolbar menu. Import and
-// pack entries are shown disabled until those features exist.
+// The file manager's menus: the entry menu, the empty-space menu and the toolbar menu.
 
 import type { MenuItem } from '@/kit/widgets/contextMenu/contextMenuService'
 import type { DirEntry } from '../backends/projectBackend'
@@ -15,12 +14,15 @@ export interface EntryActions {
   download(entries: DirEntry[]): void
   reveal(entry: DirEntry): void
   remove(entries: DirEntry[]): void
+  exportPack(folder: DirEntry): void
 }
 
 export interface FolderActions {
   upload(): void
   createFolder(): void
   createFile(kind: CreatableFile): void
+  importTwine(): void
+  importRenPy(): void
 }
 
 export interface MenuContext {
@@ -47,7 +49,7 @@ export function entryMenuItems(entries: DirEntry[], ctx: MenuContext, a: EntryAc
     { label: t('fileManager.entry.duplicate'), icon: 'copy', hidden: !singleFile, action: () => singleFile && a.duplicate(singleFile) },
     { label: t('fileManager.entry.rename'), icon: 'pencil', hidden: !single || protectedFolder, action: () => single && a.rename(single) },
     { label: t('fileManager.entry.download'), icon: 'download', action: () => a.download(entries) },
-    { label: t('fileManager.entry.exportPack'), icon: 'box', hidden: !singleFolder, disabled: true },
+    { label: t('fileManager.entry.exportPack'), icon: 'box', hidden: !singleFolder, action: () => singleFolder && a.exportPack(singleFolder) },
     { label: t('fileManager.entry.openLocation'), icon: 'external', hidden: !single || !ctx.desktop, action: () => single && a.reveal(single) },
     {
       label: entries.length === 1 ? t('fileManager.entry.delete') : t('fileManager.entry.deleteItems', { n: entries.length }),
@@ -84,21 +86,21 @@ export function createMenuItems(ctx: MenuContext, a: FolderActions): MenuItem {
   }
 }
 
-function importMenu(): MenuItem {
+function importMenu(a: FolderActions): MenuItem {
   return {
     label: t('fileManager.import'),
     icon: 'import',
     dividerBefore: true,
     children: [
-      { label: t('fileManager.importTwine'), disabled: true },
-      { label: t('fileManager.importRenPy'), disabled: true },
+      { label: t('fileManager.importTwine'), action: a.importTwine },
+      { label: t('fileManager.importRenPy'), action: a.importRenPy },
     ],
   }
 }
 
 /** Right-click on the empty file area. */
 export function areaMenuItems(ctx: MenuContext, a: FolderActions): MenuItem[] {
-  return [{ label: t('fileManager.uploadFiles'), icon: 'upload', action: a.upload }, createMenuItems(ctx, a), importMenu()]
+  return [{ label: t('fileManager.uploadFiles'), icon: 'upload', action: a.upload }, createMenuItems(ctx, a), importMenu(a)]
 }
 
 export interface ToolbarMenuContext extends MenuContext {

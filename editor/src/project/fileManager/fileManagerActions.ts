@@ -9,6 +9,16 @@ import { entryNameProblem, typedFileName, type CreatableFile } from './entryName
 import type { EntryActions, FolderActions } from './entryMenus'
 import type { DroppedItems } from './droppedFiles'
 import type { FileManagerStore, OperationResult } from './fileManagerStore'
+import { chooseAndImportStory, importStoryAndReport, STORY_ACCEPT } from '@/narrative/import/storyImportDialogs'
+import { exportFolderAsPack } from '../packs/packDialogs'
+
+/** Uploaded files that are imported as stories instead of being stored. */
+export function uploadedStoryKind(name: string): 'twine' | 'renpy' | null {
+  const lower = name.toLowerCase()
+  if (lower.endsWith('.twee') || lower.endsWith('.tw')) return 'twine'
+  if (lower.endsWith('.rpy')) return 'renpy'
+  return null
+}
 
 export interface FileManagerActions extends EntryActions, FolderActions {
   uploadInto(target: ProjectPath, items: DroppedItems): Promise<void>
@@ -80,7 +90,11 @@ export function fileManagerActions(store: FileManagerStore, requestUpload: () =>
    * Files whose names are taken in their target folder are replaced only when the author says so;
    * "Keep existing" uploads the rest, Cancel uploads nothing.
    */
-  async function uploadInto(target: ProjectPath, items: DroppedItems): Promise<void> {
+  async function uploadInto(target: ProjectPath, dropped: DroppedItems): Promise<void> {
+    // Twine and Ren'Py sources become chapters (and characters) rather than files in the folder.
+    const stories = dropped.files.filter((f) => uploadedStoryKind(f.file.name) !== null)
+    for (const { file } of stories) await importStoryAndReport(file, uploadedStoryKind(file.name)!)
+    const items = stories.length ? { ...dropped, files: dropped.files.filter((f) => !stories.includes(f)) } : dropped
     if (items.files.length === 0 && items.folders.length === 0) return
     const clashes: string[] = []
     const namesByFolder = new Map<string, string[]>()
@@ -145,6 +159,9 @@ export function fileManagerActions(store: FileManagerStore, requestUpload: () =>
     upload: requestUpload,
     createFolder,
     createFile,
+    exportPack: (folder) => void exportFolderAsPack(folder.fullPath),
+    importTwine: () => void chooseAndImportStory('twine', STORY_ACCEPT.twineSource),
+    importRenPy: () => void chooseAndImportStory('renpy'),
     uploadInto,
     move,
   }

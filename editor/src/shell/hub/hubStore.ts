@@ -10,11 +10,12 @@ import { takenProjectNames, type NamedProject } from '@/project/projectName'
 import { fetchTemplateArchive, type TemplateId } from './templates'
 import { archiveLimitText, checkProjectArchive, importFailureText, uniqueProjectName } from './projectArchive'
 import { exportOpenProject } from './projectExport'
-import { versionControlRequested } from './versionControlRequest'
+import { initialiseRepository } from '@/project/versionControl'
 
 export type HubTab = 'templates' | 'projects'
 export type StorageChoice = 'device' | 'browser'
-export type CreateOutcome = { status: 'created' } | { status: 'cancelled' } | { status: 'failed'; message: string }
+/** `gitError`: the project was created and opened, but its repository could not be made. */
+export type CreateOutcome = { status: 'created'; gitError?: string } | { status: 'cancelled' } | { status: 'failed'; message: string }
 
 /** A project the hub only remembers: its files are not the editor's to delete. */
 export function isRememberedOnly(entry: ProjectListEntry): boolean {
@@ -104,14 +105,12 @@ export const useHubStore = defineStore('hub', () => {
 
   /** Opens a listed project; false when it could not be opened. */
   async function open(entry: ProjectListEntry): Promise<boolean> {
-    versionControlRequested.value = false
     if (entry.source === 'device') return project.openProject(entry.id, deviceFolderBackend())
     return project.openProject(entry.path ?? entry.id)
   }
 
   /** Browser only: asks for a folder on this device and opens it as a project. */
   async function openDeviceFolder(): Promise<boolean> {
-    versionControlRequested.value = false
     return project.openProject(undefined, deviceFolderBackend())
   }
 
@@ -125,7 +124,14 @@ export const useHubStore = defineStore('hub', () => {
       const created = await project.createProjectFromZip(name.trim(), archive, onDevice ? deviceFolderBackend() : undefined)
       if (!created) return asksForFolder ? { status: 'cancelled' } : { status: 'failed', message: t('hub.create.failed') }
       if (description.trim()) await project.writeProjectSetting('project.description', description.trim())
-      versionControlRequested.value = initGit
+      if (initGit && project.activeBackend) {
+        try {
+          await initialiseRepository(project.activeBackend)
+        } catch (err) {
+          console.error('Git initialisation failed:', err)
+          return { status: 'created', gitError: err instanceof Error && err.message ? err.message : String(err) }
+        }
+      }
       return { status: 'created' }
     } catch (err) {
       console.error('Failed to create project:', err)
@@ -180,7 +186,6 @@ export const useHubStore = defineStore('hub', () => {
       return t('hub.importFailed.badName', { reason: check.detail ?? '' })
     }
     const name = uniqueProjectName(check.name, projects.value.filter((p) => p.source !== 'device').map((p) => p.id))
-    versionControlRequested.value = false
     try {
       const created = await project.createProjectFromZip(name, bytes, backend)
       if (!created) return isDesktop() ? null : t('hub.importFailed.failed')

@@ -11,6 +11,9 @@ export interface ProjectMenuActions {
   toggleAnimationWindow(): void
   openTool(tool: ToolWindow): void
   exportProject(): void
+  importPack(): void
+  importTwine(): void
+  importRenPy(): void
   setTheme(theme: Theme): void
   closeProject(): void
 }
@@ -24,7 +27,7 @@ export function toolItems(a: Pick<ProjectMenuActions, 'openTool'>, dividerBefore
   ]
 }
 
-/** The product mark's menu in the workspace title bar. Imports arrive with their subsystems. */
+/** The product mark's menu in the workspace title bar. */
 export function projectMenuItems(a: ProjectMenuActions): MenuItem[] {
   return [
     { label: t('menu.fileBrowser'), icon: 'folder', checked: a.fileBrowserOpen, action: a.toggleFileBrowser },
@@ -35,9 +38,9 @@ export function projectMenuItems(a: ProjectMenuActions): MenuItem[] {
       icon: 'import',
       dividerBefore: true,
       children: [
-        { label: t('menu.importPack'), disabled: true },
-        { label: t('menu.importTwine'), disabled: true, dividerBefore: true },
-        { label: t('menu.importRenPy'), disabled: true },
+        { label: t('menu.importPack'), action: a.importPack },
+        { label: t('menu.importTwine'), dividerBefore: true, action: a.importTwine },
+        { label: t('menu.importRenPy'), action: a.importRenPy },
       ],
     },
     { label: t('menu.export'), icon: 'export', children: [{ label: t('menu.exportProject'), action: a.exportProject }] },
