@@ -61,7 +61,7 @@ async function showOnly(page: Page, open: string): Promise<void> {
 
 // Elements whose content is wider or taller than their box and cut off (clipped, scrolled or
 // ellipsised): buttons, tabs, menu entries, labels and headings, the strips that hold them, and any
-// text that ends in an ellipsis.
+// text that ends in an ellipsis; and buttons, tabs and menu entries whose label wraps.
 const CUT_OFF = `(() => {
   const cut = []
   const named = 'button, [role=tab], [role=tablist], [role=menuitem], label, h1, h2, h3, h4, .tabs, .zv-menu-item, .zv-window-title'
@@ -70,6 +70,19 @@ const CUT_OFF = `(() => {
     if (box.width === 0 || box.height === 0) continue
     const style = getComputedStyle(el)
     if (!el.matches(named) && style.textOverflow !== 'ellipsis') continue
+    if (el.matches('button, [role=tab], [role=menuitem]') && box.height < 60) {
+      // A label that breaks onto a second line inside its control (cards, taller, wrap by design).
+      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT)
+      let wrapped = false
+      for (let node = walker.nextNode(); node && !wrapped; node = walker.nextNode()) {
+        if (!node.textContent.trim()) continue
+        const range = document.createRange()
+        range.selectNodeContents(node)
+        const tops = [...range.getClientRects()].filter((r) => r.width > 0).map((r) => r.top)
+        wrapped = tops.some((top) => Math.abs(top - tops[0]) > 4)
+      }
+      if (wrapped) cut.push('wrapped ' + el.tagName.toLowerCase() + ' "' + (el.textContent || '').trim().replace(/\\s+/g, ' ').slice(0, 60) + '"')
+    }
     const wide = el.scrollWidth > el.clientWidth + 1 && style.overflowX !== 'visible'
     const tall = el.scrollHeight > el.clientHeight + 1 && style.overflowY !== 'visible' && el.getAttribute('role') !== 'tablist'
     const by = wide ? el.scrollWidth - el.clientWidth : el.scrollHeight - el.clientHeight
