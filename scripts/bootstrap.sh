@@ -11,7 +11,7 @@ APT_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   gstreamer1.0-libav gstreamer1.0-plugins-good
-  chromium fonts-dejavu-core
+  chromium fonts-dejavu-core fonts-noto-cjk
   zip unzip curl ca-certificates time wrk
 )
 

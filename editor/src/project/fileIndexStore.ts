@@ -15,7 +15,6 @@ import {
   type FileMeta,
 } from './fileMetas'
 import type { FileKind } from './fileKinds'
-import { installFont, isFontRegistered, removeProjectFonts } from './projectFonts'
 import { backUpRootFile, createRootFileWriter, readRootFileChecked, type RootFileProblem } from './rootFileWriter'
 import { jsonCopy } from '@/kit/plainValues'
 
@@ -26,9 +25,17 @@ function unusableIndex(value: unknown): string {
   return `the index has version ${JSON.stringify(version ?? null)}, expected 1`
 }
 
+/** A font of the open project: its family name and an object URL of its bytes. */
+export interface ProjectFont {
+  family: string
+  path: string
+  url: string
+}
+
 /**
  * The project's asset index (file-metas.json): one entry per project file under "assets", with its
- * id, kind, build flag and properties. Also installs the project's fonts, which the index names.
+ * id, kind, build flag and properties. Also holds the project's fonts, which the index names; the
+ * shell makes them known to the page.
  */
 export const useFileIndexStore = defineStore('projectFileIndex', () => {
   const fileMetas = ref<FileMeta[]>([])
@@ -39,6 +46,10 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
    */
   const problem = ref<RootFileProblem | null>(null)
   const writer = createRootFileWriter()
+  /** One entry per font family, the first file of a family in index order. */
+  const projectFonts = ref<ProjectFont[]>([])
+  /** The backend that made the fonts' URLs, which releases them again. */
+  let fontUrlsFrom: ProjectBackend | null = null
 
   function requireBackend(): ProjectBackend {
     const backend = useProjectStore().activeBackend
@@ -78,7 +89,7 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
   async function rebuildFileMetas(options: { keepEntryData?: boolean } = {}): Promise<void> {
     await indexFromFolder(options)
     await writeFileMetas()
-    await installFonts()
+    await loadFonts()
   }
 
   async function indexFromFolder(options: { keepEntryData?: boolean } = {}): Promise<void> {
@@ -122,7 +133,9 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
     fileMetas.value = []
     problem.value = null
     writer.clear()
-    removeProjectFonts()
+    releaseFonts(projectFonts.value)
+    projectFonts.value = []
+    fontUrlsFrom = null
   }
 
   /** Adds index entries for files that have none; root files are never indexed. Returns the new entries. */
@@ -137,7 +150,7 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
     if (added.length === 0) return added
     fileMetas.value = [...fileMetas.value, ...added]
     await writeFileMetas()
-    if (added.some((m) => m.type === 'font')) await installFonts()
+    if (added.some((m) => m.type === 'font')) await loadFonts()
     return added
   }
 
@@ -167,7 +180,16 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
     return fileMetas.value.filter((m) => m.type === kind)
   }
 
-  async function installFonts(): Promise<void> {
+  function releaseFonts(fonts: readonly ProjectFont[]): void {
+    for (const font of fonts) fontUrlsFrom?.revokeFileUrl(font.url)
+  }
+
+  /**
+   * Gives every font in the index a family name (its file name unless the author chose one) and
+   * brings `projectFonts` in line with the index: a family already loaded from the same file keeps
+   * its URL, files are read only for new families, and families gone from the index are released.
+   */
+  async function loadFonts(): Promise<void> {
     const from = requireBackend()
     let named = false
     const fonts = fileMetas.value.filter((m) => m.type === 'font')
@@ -178,12 +200,36 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
       }
     }
     if (named) await writeFileMetas()
+    if (fontUrlsFrom !== from) {
+      releaseFonts(projectFonts.value)
+      projectFonts.value = []
+      fontUrlsFrom = from
+    }
+    const previous = new Map(projectFonts.value.map((f) => [f.family, f]))
+    const next: ProjectFont[] = []
+    const made: string[] = []
     for (const meta of fonts) {
       const family = String(meta.props.fontFamily)
-      if (isFontRegistered(family)) continue
-      const bytes = await from.readFileBlob(metaPathSegments(meta))
-      if (bytes) installFont(family, bytes)
+      if (next.some((f) => f.family === family)) continue
+      const known = previous.get(family)
+      if (known && known.path === meta.path) {
+        next.push(known)
+        previous.delete(family)
+        continue
+      }
+      const url = await from.getFileUrl(metaPathSegments(meta))
+      if (url) {
+        next.push({ family, path: meta.path, url })
+        made.push(url)
+      }
     }
+    if (fontUrlsFrom !== from) {
+      // The project was closed while its fonts were read.
+      for (const url of made) from.revokeFileUrl(url)
+      return
+    }
+    releaseFonts([...previous.values()])
+    projectFonts.value = next
   }
 
   return {
@@ -199,7 +245,8 @@ export const useFileIndexStore = defineStore('projectFileIndex', () => {
     getFileMeta,
     updateMeta,
     getFilesOfType,
-    installFonts,
+    projectFonts,
+    loadFonts,
   }
 })
 

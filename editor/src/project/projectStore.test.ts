@@ -8,8 +8,8 @@ import { useProjectFilesStore } from './projectFilesStore'
 import { useStylesStore } from './stylesStore'
 import { useVariablesStore } from './variablesStore'
 import { desktopFixture, memoryFixture, type BackendFixture } from './backends/testing/backendFixtures'
-import { INSTALLED_FACES_ID } from './projectFonts'
 import { fileDefault } from './fileDefaults'
+import { describeMeta } from './fileMetas'
 import type { DirEntry } from './backends/projectBackend'
 
 const fixtures: [string, () => BackendFixture][] = [
@@ -360,33 +360,58 @@ describe.each(fixtures)('%s', (_label, makeFixture) => {
       'assets/fonts/Mulish-400.woff2': new Uint8Array([0, 1, 0, 0]),
     })
     useEditorStore().openFilesAndWindows.push({ id: 'w', path: ['assets'], extension: '', editorType: 'other', singleton: true, order: 1, openPosition: 0 })
-    expect(document.getElementById(INSTALLED_FACES_ID)!.textContent).toContain('"Mulish-400"')
+    const [font] = useFileIndexStore().projectFonts
+    expect(font.family).toBe('Mulish-400')
+    const revoke = vi.spyOn(fx.backend, 'revokeFileUrl')
     await store.closeProject()
     expect(store.projectLoaded).toBe(false)
     expect([useStylesStore().styles, useVariablesStore().variables, useFileIndexStore().fileMetas, useEditorStore().openFilesAndWindows]).toEqual([[], {}, [], []])
     expect(store.activeBackend).toBeNull()
-    expect(document.getElementById(INSTALLED_FACES_ID)).toBeNull()
+    expect(useFileIndexStore().projectFonts).toEqual([])
+    expect(revoke).toHaveBeenCalledWith(font.url)
     expect(await fx.newBackend().restoreSession()).toBe(false)
     await expect(store.readProjectSettings('name', '')).rejects.toThrow('No project open')
   })
 })
 
-test('fonts get their family name in the index and are installed in the page once', async () => {
+test('fonts get their family name in the index; the store keeps one URL per family in step with the index', async () => {
   const fx = memoryFixture()
   const metas = {
     version: 1,
     assets: { f1: { path: 'assets/fonts/Lora-700italic.ttf', type: 'font', copyToBuild: true, props: {} } },
   }
-  const { store, read } = await openWith(fx, {
+  const { store, read, id } = await openWith(fx, {
     'project.json': '{}',
     'file-metas.json': JSON.stringify(metas),
     'assets/fonts/Lora-700italic.ttf': new Uint8Array([1]),
   })
   expect(useFileIndexStore().getFileMeta('assets/fonts/Lora-700italic.ttf')!.props).toEqual({ fontFamily: 'Lora-700italic' })
   expect(JSON.parse((await read('file-metas.json'))!).assets.f1.props.fontFamily).toBe('Lora-700italic')
-  await useFileIndexStore().installFonts()
-  const rules = document.getElementById(INSTALLED_FACES_ID)!.textContent!
-  expect(rules.match(/@font-face/g)).toHaveLength(1)
+  const index = useFileIndexStore()
+  const first = index.projectFonts
+  expect(first.map((f) => [f.family, f.path])).toEqual([['Lora-700italic', 'assets/fonts/Lora-700italic.ttf']])
+  expect(first[0].url).toMatch(/^blob:/)
+
+  // Loading again reads nothing new; a second file of the same family adds nothing; a new family is added.
+  const getUrl = vi.spyOn(fx.backend, 'getFileUrl')
+  await index.loadFonts()
+  expect(getUrl).not.toHaveBeenCalled()
+  await fx.put(id, ['assets', 'fonts', 'Serif.otf'], new Uint8Array([2]))
+  await index.replaceFileMetas([
+    ...index.fileMetas,
+    describeMeta('f2', { path: 'assets/fonts/Copy.ttf', type: 'font', copyToBuild: true, props: { fontFamily: 'Lora-700italic' } }),
+  ])
+  await index.addFileMeta(['assets', 'fonts', 'Serif.otf'])
+  expect(index.projectFonts.map((f) => f.family)).toEqual(['Lora-700italic', 'Serif'])
+  expect(index.projectFonts[0]).toEqual(first[0])
+  expect(getUrl.mock.calls).toEqual([[['assets', 'fonts', 'Serif.otf']]])
+
+  // A font gone from the index loses its entry and its URL is released.
+  const revoke = vi.spyOn(fx.backend, 'revokeFileUrl')
+  await index.replaceFileMetas(index.fileMetas.filter((m) => m.path !== 'assets/fonts/Serif.otf'))
+  await index.loadFonts()
+  expect(index.projectFonts.map((f) => f.family)).toEqual(['Lora-700italic'])
+  expect(revoke).toHaveBeenCalledTimes(1)
   await store.closeProject()
 })
 

@@ -126,7 +126,7 @@ export const useProjectStore = defineStore('project', () => {
     await index.loadFileMetas()
     await useStylesStore().loadStyles()
     await useVariablesStore().loadVariables()
-    await index.installFonts()
+    await index.loadFonts()
   }
 
   /** Loads an already opened backend's project: the whole opening sequence after the backend's own open. */

@@ -10,6 +10,7 @@ import { installTooltips } from '@/kit/widgets/tooltip/tooltip'
 import { maybeShowSupportReminder } from '@/kit/support/supportReminderState'
 import { startupState } from './startupState'
 import { registerGamePreviewWorker, setUpGamePreview } from '@/build/preview/previewSetup'
+import { watchProjectFonts } from './fonts/projectFontFaces'
 
 // The editor page starts in a fixed order: persisted state and texts, theme, usage event (not
 // waited for), reconnection to the last project, preview worker; then the hub or the workspace.
@@ -31,6 +32,8 @@ export async function startEditor(app: App, pinia: Pinia, mountTo: string): Prom
   focusWithoutScrolling()
   // The play button's preview flows and the overlay frame of browser previews.
   setUpGamePreview(pinia)
+  // The open project's fonts, usable by every view under their family names.
+  watchProjectFonts(pinia)
 
   // 2. Theme, applied now and whenever the setting changes.
   const settings = useAppSettingsStore(pinia)

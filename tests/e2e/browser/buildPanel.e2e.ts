@@ -2,25 +2,14 @@
 // from the project menu, with the built-in splash archive fetched from the editor's own origin,
 // and the archive is offered for download.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
 import JSZip from 'jszip'
 import fs from 'node:fs'
-import { createBlankProject } from '../support/editorProject'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { createBlankProject, useServedEditor, readStoredJson, writeStored } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 async function openBuildWindow(page: Page) {
   await page.getByRole('button', { name: 'Project menu' }).click()
@@ -29,37 +18,27 @@ async function openBuildWindow(page: Page) {
 
 /** Adds a start scene to the open project's folder in private storage, as another program would. */
 async function addStartScene(page: Page, folder: string) {
-  await page.evaluate(async (name) => {
-    const root = await navigator.storage.getDirectory()
-    const dir = await (await root.getDirectoryHandle('projects')).getDirectoryHandle(name)
-    const write = async (path: string[], text: string) => {
-      let d = dir
-      for (const p of path.slice(0, -1)) d = await d.getDirectoryHandle(p, { create: true })
-      const w = await (await d.getFileHandle(path[path.length - 1], { create: true })).createWritable()
-      await w.write(text)
-      await w.close()
-    }
-    const read = async (file: string) => JSON.parse(await (await (await dir.getFileHandle(file)).getFile()).text())
-    await write(
-      ['assets', 'scenes', 'Main Menu.zvsc'],
-      JSON.stringify({
-        version: 1, name: 'Main Menu', description: '', refImage: { path: '' },
-        root: { name: 'Main Menu', id: '__root__', type: 'container', visible: true, userSelect: true, x: 0, y: 0, w: 1280, h: 720, rotation: 0, opacity: 1, zIndex: 0, props: { bgColor: '#000' }, children: [] },
-      }),
-    )
-    const metas = await read('file-metas.json')
-    metas.assets['e2e-scene'] = { path: 'assets/scenes/Main Menu.zvsc', type: 'scene', copyToBuild: true, props: {} }
-    await write(['file-metas.json'], JSON.stringify(metas, null, 2))
-    const settings = await read('project.json')
-    settings['build.startScene'] = 'Main Menu'
-    settings['build.splashScreens'] = [{ builtin: 'zarvok', autoAdvanceSeconds: 4 }]
-    await write(['project.json'], JSON.stringify(settings, null, 2))
-  }, folder)
+  await writeStored(
+    page,
+    folder,
+    ['assets', 'scenes', 'Main Menu.zvsc'],
+    JSON.stringify({
+      version: 1, name: 'Main Menu', description: '', refImage: { path: '' },
+      root: { name: 'Main Menu', id: '__root__', type: 'container', visible: true, userSelect: true, x: 0, y: 0, w: 1280, h: 720, rotation: 0, opacity: 1, zIndex: 0, props: { bgColor: '#000' }, children: [] },
+    }),
+  )
+  const metas = await readStoredJson(page, folder, 'file-metas.json')
+  metas.assets['e2e-scene'] = { path: 'assets/scenes/Main Menu.zvsc', type: 'scene', copyToBuild: true, props: {} }
+  await writeStored(page, folder, 'file-metas.json', JSON.stringify(metas, null, 2))
+  const settings = await readStoredJson(page, folder, 'project.json')
+  settings['build.startScene'] = 'Main Menu'
+  settings['build.splashScreens'] = [{ builtin: 'zarvok', autoAdvanceSeconds: 4 }]
+  await writeStored(page, folder, 'project.json', JSON.stringify(settings, null, 2))
 }
 
 test('the Build window builds the open project and offers "<name>_build.zip"', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Panel Game')
 
   await openBuildWindow(page)
@@ -98,11 +77,7 @@ test('the Build window builds the open project and offers "<name>_build.zip"', a
   expect(zip.file('assets/scenes/zarvok_splash.js')).not.toBeNull()
 
   // The chosen mode was written back to project.json when the build started.
-  const settings = await page.evaluate(async () => {
-    const root = await navigator.storage.getDirectory()
-    const dir = await (await root.getDirectoryHandle('projects')).getDirectoryHandle('Panel Game')
-    return JSON.parse(await (await (await dir.getFileHandle('project.json')).getFile()).text())
-  })
+  const settings = await readStoredJson(page, 'Panel Game', 'project.json')
   expect(settings).toMatchObject({ 'build.buildType': 'dev', 'build.minify': true })
   expect(errors).toEqual([])
   await context.close()

@@ -2,23 +2,12 @@
 // storage: nodes made and linked on the canvas, a rename that rewrites the link, undo and redo,
 // saving, and the chapter file as it lies in storage after a reload.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { createBlankProject } from '../support/editorProject'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
+import { createBlankProject, useServedEditor, readStored } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 const CHAPTER = ['assets', 'chapters', 'first_chapter.zvcp']
 
@@ -32,16 +21,8 @@ async function openChapter(page: Page) {
 
 /** The chapter file as the browser's private storage holds it. */
 async function storedChapter(page: Page, project: string): Promise<any> {
-  return page.evaluate(
-    async ([folder, path]) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('projects')
-      dir = await dir.getDirectoryHandle(folder)
-      for (const part of path.slice(0, -1)) dir = await dir.getDirectoryHandle(part)
-      const text = await (await (await dir.getFileHandle(path[path.length - 1])).getFile()).text()
-      return { text, json: JSON.parse(text) }
-    },
-    [project, CHAPTER] as const,
-  )
+  const text = await readStored(page, project, CHAPTER)
+  return { text, json: JSON.parse(text!) }
 }
 
 /** The story state as the page holds it. */
@@ -74,8 +55,8 @@ const SNAPSHOT_WAIT = 650
 const nodeOf = (chapter: any, id: string) => chapter.nodes.find((n: any) => n.id === id)
 
 test('nodes are made, linked, renamed, undone and saved on the chapter canvas', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Canvas Tale')
   await page.locator('.bottom-panel').getByRole('button', { name: 'Close' }).click()
   await openChapter(page)
@@ -205,8 +186,8 @@ test('nodes are made, linked, renamed, undone and saved on the chapter canvas', 
 })
 
 test('a node is written in the node editor: markup, completion, snippets, its own undo, a rename and saving', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Node Tale')
   await page.locator('.bottom-panel').getByRole('button', { name: 'Close' }).click()
   await openChapter(page)
@@ -301,8 +282,8 @@ test('a node is written in the node editor: markup, completion, snippets, its ow
 })
 
 test('a larger chapter: loops, tags, broken links repaired, zoom about the pointer and the minimap', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Map Tale')
   // The zoom controls are off by default; the preference is switched on as the preferences panel would.
   await page.evaluate(() => {

@@ -2,44 +2,19 @@
 // in the browser's private storage: typed files, folders, uploads with thumbnails, moves by dragging,
 // renames, duplicates and deletes, each checked in the stored files and in file-metas.json.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Locator, Page } from 'playwright-core'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Locator, Page } from 'playwright-core'
+import { createBlankProject, useServedEditor, readStored } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 const PROJECT = 'Files Test'
 // A 16×16 orange PNG.
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAABAAAAAQAQMAAAAlPW0iAAAAA1BMVEXZijoiQpoWAAAADElEQVQI12NgIA0AAAAwAAHHqoWOAAAAAElFTkSuQmCC', 'base64')
 
 /** A stored file of the project as text, or null when it does not exist. */
-async function stored(page: Page, path: string): Promise<string | null> {
-  return page.evaluate(
-    async ([project, p]) => {
-      try {
-        let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('projects')
-        dir = await dir.getDirectoryHandle(project)
-        const parts = p.split('/')
-        for (const part of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(part)
-        return await (await (await dir.getFileHandle(parts[parts.length - 1])).getFile()).text()
-      } catch {
-        return null
-      }
-    },
-    [PROJECT, path] as const,
-  )
-}
+const stored = (page: Page, path: string): Promise<string | null> => readStored(page, PROJECT, path)
 
 type Meta = { path: string; type: string; copyToBuild: boolean; props: Record<string, unknown> }
 
@@ -51,14 +26,9 @@ async function metaIdOf(page: Page, path: string): Promise<string | undefined> {
   return Object.entries(await metas(page)).find(([, m]) => m.path === path)?.[0]
 }
 
-async function createBlankProject(page: Page) {
-  await page.goto(server.url)
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(PROJECT)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(PROJECT)
+async function openWithBlankProject(page: Page) {
+  await page.goto(editor.url)
+  await createBlankProject(page, PROJECT)
 }
 
 const area = (page: Page) => page.locator('[data-file-area]')
@@ -100,8 +70,8 @@ async function closeWindows(page: Page) {
 }
 
 test('typed files and folders are created from the panel, indexed, and open in their editors', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await createBlankProject(page)
+  const { context, page, errors } = await newPage(editor.browser)
+  await openWithBlankProject(page)
   await area(page).waitFor()
   await entry(page, 'assets/chapters').waitFor()
   // the tree opens "assets" by itself; folders come first in the listing
@@ -166,8 +136,8 @@ test('typed files and folders are created from the panel, indexed, and open in t
 })
 
 test('upload, thumbnails, moving by drag, rename, duplicate and delete keep file-metas.json in step', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await createBlankProject(page)
+  const { context, page, errors } = await newPage(editor.browser)
+  await openWithBlankProject(page)
   await openFolder(page, 'assets/images')
 
   // A folder, then a picture uploaded through the file picker shows as a thumbnail.

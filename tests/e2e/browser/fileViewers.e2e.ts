@@ -3,24 +3,13 @@
 // project state in the page, as the file browser would put them there.
 
 import fs from 'node:fs'
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Locator, Page } from 'playwright-core'
-import { createBlankProject, withProjectStores } from '../support/editorProject'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Locator, Page } from 'playwright-core'
+import { createBlankProject, withProjectStores, useServedEditor, readStored } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 import { productVersion } from '../support/productVersion'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 const FONT_FILE = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'
 
@@ -84,23 +73,10 @@ const openFile = (page: Page, path: string[], asText = false) => withProjectStor
 
 const viewerWindow = (page: Page, title: string): Locator => page.locator('.zv-window', { has: page.locator('.zv-window-title', { hasText: title }) })
 
-/** A project file's text, read straight from the browser's private storage. */
-function storedText(page: Page, project: string, path: string[]): Promise<string> {
-  return page.evaluate(
-    async ([folder, segments]) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('projects')
-      dir = await dir.getDirectoryHandle(folder)
-      for (const name of segments.slice(0, -1)) dir = await dir.getDirectoryHandle(name)
-      return (await (await dir.getFileHandle(segments[segments.length - 1])).getFile()).text()
-    },
-    [project, path] as const,
-  )
-}
-
 test('a picture, a font and a sound open in their windows and give back every object URL when closed', async () => {
-  const { context, page, errors } = await newPage(browser)
+  const { context, page, errors } = await newPage(editor.browser)
   await countObjectUrls(page)
-  await page.goto(server.url)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Viewer Test')
 
   // A picture 4000 pixels wide, drawn in the page.
@@ -123,6 +99,10 @@ test('a picture, a font and a sound open in their windows and give back every ob
   await upload(page, ['assets', 'fonts'], 'DejaVuSans.ttf', fs.readFileSync(FONT_FILE))
   await upload(page, ['assets', 'audio'], 'tone.wav', toneWav(1.5))
   await upload(page, ['assets', 'audio'], 'broken.wav', Buffer.from('RIFF but not really a sound file at all'))
+  // The project's fonts reach the page as @font-face rules as soon as they are indexed.
+  await expect
+    .poll(() => page.evaluate(() => document.getElementById('project-installed-faces')?.textContent ?? ''))
+    .toContain('font-family: "DejaVuSans"')
   // The project's own font face holds one URL for the whole session; everything else must come back.
   const baseline = await liveObjectUrls(page)
 
@@ -258,8 +238,8 @@ test('a picture, a font and a sound open in their windows and give back every ob
 })
 
 test('a text file opens read-only, is edited and saved to storage, and closing with changes asks first', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Text Test')
   await withProjectStores(page, `(store) => store.createFile(['assets'], 'notes.txt', 'first line\\nsecond line\\n')`)
   await openFile(page, ['assets', 'notes.txt'])
@@ -294,7 +274,7 @@ test('a text file opens read-only, is edited and saved to storage, and closing w
   await screenshot(page, 'viewer-text-dark')
   await page.keyboard.press('Control+s')
   await expect.poll(() => text.locator('[data-test=text-dirty]').count()).toBe(0)
-  expect(await storedText(page, 'Text Test', ['assets', 'notes.txt'])).toBe('first line\nsecond line\nthird line é')
+  expect(await readStored(page, 'Text Test', ['assets', 'notes.txt'])).toBe('first line\nsecond line\nthird line é')
   expect(await text.locator('[data-test=text-stats]').textContent()).toBe('3 lines · 36 B')
 
   // Unsaved changes: closing asks; Cancel keeps the window, Discard closes it and the file keeps the save.
@@ -314,7 +294,7 @@ test('a text file opens read-only, is edited and saved to storage, and closing w
   await text.locator('.zv-window-button.close').click()
   await page.getByRole('dialog', { name: 'Unsaved Changes' }).getByRole('button', { name: 'Discard' }).click()
   await expect.poll(() => viewerWindow(page, 'Text - notes.txt').count()).toBe(0)
-  expect(await storedText(page, 'Text Test', ['assets', 'notes.txt'])).toBe('first line\nsecond line\nthird line é')
+  expect(await readStored(page, 'Text Test', ['assets', 'notes.txt'])).toBe('first line\nsecond line\nthird line é')
 
   // Any file opens as text on request; a picture stays a picture otherwise.
   await withProjectStores(page, `(store) => store.createFile(['assets'], 'data.json', '{"a": 1}')`)
@@ -325,8 +305,8 @@ test('a text file opens read-only, is edited and saved to storage, and closing w
 })
 
 test('preferences open from the hub and the project menu, apply at once and survive a reload', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
 
   // From the hub's product mark.
   await page.getByRole('button', { name: 'Preferences' }).click()

@@ -2,47 +2,14 @@
 // project's whole life from the Blank Project template, archives in and out, windows that survive a
 // reload, and the theme.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
 import JSZip from 'jszip'
 import fs from 'node:fs'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { closeProjectFromMenu, useServedEditor, storedProjects, readStoredJson } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
-
-/** The folder names in the browser's private project storage, and one project's project.json. */
-async function storedProjects(page: Page): Promise<string[]> {
-  return page.evaluate(async () => {
-    const root = await navigator.storage.getDirectory()
-    const names: string[] = []
-    try {
-      const projects = await root.getDirectoryHandle('projects')
-      for await (const key of (projects as unknown as { keys(): AsyncIterable<string> }).keys()) names.push(key)
-    } catch {
-      // no projects folder yet
-    }
-    return names.sort()
-  })
-}
-
-async function storedProjectJson(page: Page, folder: string): Promise<Record<string, unknown>> {
-  return page.evaluate(async (name) => {
-    const root = await navigator.storage.getDirectory()
-    const dir = await (await root.getDirectoryHandle('projects')).getDirectoryHandle(name)
-    return JSON.parse(await (await (await dir.getFileHandle('project.json')).getFile()).text())
-  }, folder)
-}
+const editor = useServedEditor()
 
 const projectCard = (page: Page, name: string) => page.locator(`[data-project="${name}"]`)
 
@@ -61,15 +28,9 @@ async function createBlankProject(page: Page, name: string) {
   await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe(name)
 }
 
-async function closeProject(page: Page) {
-  await page.getByRole('button', { name: 'Project menu' }).click()
-  await page.getByRole('menuitem', { name: 'Close Project' }).click()
-  await page.getByRole('tab', { name: /My Projects/ }).waitFor()
-}
-
 test('a project from the Blank Project template: create, rename, export, delete, import, open', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await expect.poll(() => page.getByRole('tab', { selected: true }).textContent()).toContain('Templates')
   await screenshot(page, 'hub-templates-dark')
 
@@ -84,12 +45,12 @@ test('a project from the Blank Project template: create, rename, export, delete,
 
   await createBlankProject(page, 'Moonlit Tale')
   expect(await storedProjects(page)).toEqual(['Moonlit Tale'])
-  const created = await storedProjectJson(page, 'Moonlit Tale')
+  const created = await readStoredJson(page, 'Moonlit Tale', 'project.json')
   expect(created).toMatchObject({ name: 'Moonlit Tale', 'story.textSpeed': 30, 'display.width': 1280 })
   expect(created.id).toMatch(/^[0-9a-f]{8}$/)
   expect(typeof created.created).toBe('number')
 
-  await closeProject(page)
+  await closeProjectFromMenu(page)
   await expect.poll(() => page.getByRole('tab', { selected: true }).textContent()).toContain('My Projects')
   await expect.poll(() => projectCard(page, 'Moonlit Tale').textContent()).toContain('Just now')
   await screenshot(page, 'hub-projects-dark')
@@ -101,7 +62,7 @@ test('a project from the Blank Project template: create, rename, export, delete,
   await rename.getByRole('button', { name: 'Rename' }).click()
   await projectCard(page, 'Starlit Tale').waitFor()
   expect(await storedProjects(page)).toEqual(['Moonlit Tale'])
-  expect((await storedProjectJson(page, 'Moonlit Tale')).name).toBe('Starlit Tale')
+  expect((await readStoredJson(page, 'Moonlit Tale', 'project.json')).name).toBe('Starlit Tale')
 
   // Export downloads "<name>.zarvok".
   const downloading = page.waitForEvent('download')
@@ -144,8 +105,8 @@ test('a project from the Blank Project template: create, rename, export, delete,
 })
 
 test('open windows and bottom panels come back after a reload; the light theme applies at once and stays', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Window Test')
   await screenshot(page, 'workspace-dark')
 
@@ -194,7 +155,7 @@ test('open windows and bottom panels come back after a reload; the light theme a
   expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('light')
   await screenshot(page, 'workspace-light')
 
-  await closeProject(page)
+  await closeProjectFromMenu(page)
   await screenshot(page, 'hub-projects-light')
   await page.getByRole('tab', { name: 'Templates' }).click()
   await screenshot(page, 'hub-templates-light')

@@ -2,23 +2,12 @@
 // every open window, the window titles and the project menu German at once, a reload keeps it, and the
 // support reminder stays English because its texts are not translated.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { createBlankProject } from '../support/editorProject'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
+import { createBlankProject, useServedEditor } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 async function openChapter(page: Page) {
   await page.evaluate(() => {
@@ -56,8 +45,8 @@ async function expectGerman(page: Page) {
 }
 
 test('choosing Deutsch turns the open interface German at once, and a reload keeps it', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Sprachprobe')
   await openChapter(page)
   expect(await projectMenuEntries(page, 'Project menu')).toContain('Close Project')

@@ -3,26 +3,15 @@
 // project or the tab over unsaved text, moves onto taken names, project names that could not be taken
 // back, and sound files that failed without saying why.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Locator, Page } from 'playwright-core'
-import { createBlankProject, withProjectStores } from '../support/editorProject'
-import { editorDist, launchChromium, newPage } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Locator, Page } from 'playwright-core'
+import { createBlankProject, withProjectStores, useServedEditor, readStored } from '../support/editorProject'
+import { newPage } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 async function openBlankProject(page: Page, name: string) {
-  await page.goto(server.url)
+  await page.goto(editor.url)
   await createBlankProject(page, name)
 }
 
@@ -33,24 +22,6 @@ const entryOf = (path: string[], kind = 'file') => ({ name: path[path.length - 1
 const renameEntry = (page: Page, path: string[], name: string) =>
   withProjectStores<boolean>(page, '(store, [entry, name]) => store.renameEntry(entry, name)', [entryOf(path), name])
 const deleteEntry = (page: Page, path: string[], kind = 'file') => withProjectStores<boolean>(page, '(store, entry) => store.deleteEntries([entry])', entryOf(path, kind))
-
-/** A project file's text from the browser's private storage, or null when it does not exist. */
-function stored(page: Page, project: string, path: string): Promise<string | null> {
-  return page.evaluate(
-    async ([folder, p]) => {
-      try {
-        let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('projects')
-        dir = await dir.getDirectoryHandle(folder)
-        const parts = p.split('/')
-        for (const part of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(part)
-        return await (await (await dir.getFileHandle(parts[parts.length - 1])).getFile()).text()
-      } catch {
-        return null
-      }
-    },
-    [project, path] as const,
-  )
-}
 
 const windowTitled = (page: Page, title: string): Locator => page.locator('.zv-window', { has: page.locator('.zv-window-title', { hasText: title }) })
 
@@ -70,7 +41,7 @@ async function typeInto(page: Page, path: string[], typed: string): Promise<Loca
 }
 
 test('windows follow a renamed file and folder, close when their file is deleted, and unsaved text is never written back', async () => {
-  const { context, page, errors } = await newPage(browser)
+  const { context, page, errors } = await newPage(editor.browser)
   await openBlankProject(page, 'Windows Test')
   await createFile(page, ['assets', 'notes'], 'plan.txt', 'the plan')
   await createFile(page, ['assets', 'notes'], 'draft.txt', 'the draft')
@@ -89,8 +60,8 @@ test('windows follow a renamed file and folder, close when their file is deleted
   await windowTitled(page, 'Text - draft2').waitFor()
   await typed.locator('[data-test=text-dirty]').waitFor()
   await typed.getByRole('button', { name: 'Save', exact: true }).click()
-  await expect.poll(() => stored(page, 'Windows Test', 'assets/papers/draft2.txt')).toBe('kept the draft')
-  expect(await stored(page, 'Windows Test', 'assets/papers/draft.txt')).toBeNull()
+  await expect.poll(() => readStored(page, 'Windows Test', 'assets/papers/draft2.txt')).toBe('kept the draft')
+  expect(await readStored(page, 'Windows Test', 'assets/papers/draft.txt')).toBeNull()
 
   // A clean window closes with its file.
   expect(await deleteEntry(page, ['assets', 'papers', 'scheme.txt'])).toBe(true)
@@ -105,13 +76,13 @@ test('windows follow a renamed file and folder, close when their file is deleted
   // The save key reaches no editor in it, and nothing brings the file back.
   await page.keyboard.press('Control+s')
   await page.waitForTimeout(300)
-  expect(await stored(page, 'Windows Test', 'assets/papers/draft2.txt')).toBeNull()
+  expect(await readStored(page, 'Windows Test', 'assets/papers/draft2.txt')).toBeNull()
   expect(errors.filter((e) => !e.includes('was deleted while open'))).toEqual([])
   await context.close()
 })
 
 test('Close Project and leaving the page ask before unsaved text is dropped', async () => {
-  const { context, page } = await newPage(browser)
+  const { context, page } = await newPage(editor.browser)
   await openBlankProject(page, 'Leaving Test')
   await createFile(page, ['assets'], 'notes.txt', 'first line')
   await typeInto(page, ['assets', 'notes.txt'], 'typed ')
@@ -140,12 +111,12 @@ test('Close Project and leaving the page ask before unsaved text is dropped', as
   await page.getByRole('menuitem', { name: 'Close Project' }).click()
   await page.getByRole('dialog', { name: 'Unsaved Changes' }).getByRole('button', { name: 'Discard' }).click()
   await expect.poll(() => page.locator('.title-bar .project-name').count()).toBe(0)
-  expect(await stored(page, 'Leaving Test', 'assets/notes.txt')).toBe('first line')
+  expect(await readStored(page, 'Leaving Test', 'assets/notes.txt')).toBe('first line')
   await context.close()
 })
 
 test('dragging a file onto a folder that holds its name asks: Cancel, Keep both, Replace', async () => {
-  const { context, page } = await newPage(browser)
+  const { context, page } = await newPage(editor.browser)
   await openBlankProject(page, 'Move Test')
   await createFile(page, ['assets', 'target'], 'story.txt', 'OLD')
   await createFile(page, ['assets'], 'story.txt', 'NEW')
@@ -158,25 +129,25 @@ test('dragging a file onto a folder that holds its name asks: Cancel, Keep both,
   await ask.waitFor()
   expect(await ask.textContent()).toContain('"story.txt" already exists in "assets/target"')
   await ask.getByRole('button', { name: 'Cancel' }).click()
-  expect(await stored(page, 'Move Test', 'assets/story.txt')).toBe('NEW')
-  expect(await stored(page, 'Move Test', 'assets/target/story.txt')).toBe('OLD')
+  expect(await readStored(page, 'Move Test', 'assets/story.txt')).toBe('NEW')
+  expect(await readStored(page, 'Move Test', 'assets/target/story.txt')).toBe('OLD')
 
   await file.dragTo(folder)
   await ask.getByRole('button', { name: 'Keep both' }).click()
-  await expect.poll(() => stored(page, 'Move Test', 'assets/target/story (2).txt')).toBe('NEW')
-  expect(await stored(page, 'Move Test', 'assets/target/story.txt')).toBe('OLD')
-  expect(await stored(page, 'Move Test', 'assets/story.txt')).toBeNull()
+  await expect.poll(() => readStored(page, 'Move Test', 'assets/target/story (2).txt')).toBe('NEW')
+  expect(await readStored(page, 'Move Test', 'assets/target/story.txt')).toBe('OLD')
+  expect(await readStored(page, 'Move Test', 'assets/story.txt')).toBeNull()
 
   await createFile(page, ['assets'], 'story.txt', 'NEWER')
   await file.dragTo(folder)
   await ask.getByRole('button', { name: 'Replace' }).click()
-  await expect.poll(() => stored(page, 'Move Test', 'assets/target/story.txt')).toBe('NEWER')
-  expect(await stored(page, 'Move Test', 'assets/story.txt')).toBeNull()
+  await expect.poll(() => readStored(page, 'Move Test', 'assets/target/story.txt')).toBe('NEWER')
+  expect(await readStored(page, 'Move Test', 'assets/story.txt')).toBeNull()
   await context.close()
 })
 
 test('a project renamed away from its folder name can be renamed back; its settings take any printable name', async () => {
-  const { context, page } = await newPage(browser)
+  const { context, page } = await newPage(editor.browser)
   await openBlankProject(page, 'Saga')
   await page.getByRole('button', { name: 'Project menu' }).click()
   await page.getByRole('menuitem', { name: 'Close Project' }).click()
@@ -193,7 +164,7 @@ test('a project renamed away from its folder name can be renamed back; its setti
   await rename('Saga', 'Epic')
   await rename('Epic', 'Saga')
   await rename('Saga', "Tom's Tale: Part 1")
-  expect(JSON.parse((await stored(page, 'Saga', 'project.json'))!).name).toBe("Tom's Tale: Part 1")
+  expect(JSON.parse((await readStored(page, 'Saga', 'project.json'))!).name).toBe("Tom's Tale: Part 1")
 
   // Project settings take such a name too.
   await card("Tom's Tale: Part 1").click()
@@ -202,12 +173,12 @@ test('a project renamed away from its folder name can be renamed back; its setti
   const settings = windowTitled(page, 'Project Settings')
   await settings.getByLabel('Project Name').fill('Part 1: Dawn')
   await settings.getByRole('button', { name: 'Save Settings' }).click()
-  await expect.poll(async () => JSON.parse((await stored(page, 'Saga', 'project.json'))!).name).toBe('Part 1: Dawn')
+  await expect.poll(async () => JSON.parse((await readStored(page, 'Saga', 'project.json'))!).name).toBe('Part 1: Dawn')
   await context.close()
 })
 
 test('a sound that cannot be decoded says why', async () => {
-  const { context, page } = await newPage(browser)
+  const { context, page } = await newPage(editor.browser)
   await openBlankProject(page, 'Sound Test')
   await createFile(page, ['assets', 'audio'], 'broken.wav', 'RIFF but not really a sound file at all')
   await openFile(page, ['assets', 'audio', 'broken.wav'])

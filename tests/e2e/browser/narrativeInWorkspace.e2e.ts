@@ -1,31 +1,15 @@
 // The style, font and variables windows as the workspace of the built editor opens them.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser } from 'playwright-core'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import { createBlankProject, useServedEditor } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 test('the title bar opens the style, font and variables windows with their own content', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill('Workspace Windows')
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe('Workspace Windows')
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
+  await createBlankProject(page, 'Workspace Windows')
 
   await page.getByRole('button', { name: 'Styles Manager' }).click()
   await expect.poll(() => page.locator('[data-test=style-manager] [data-test=style-count]').textContent()).toBe('2 styles')

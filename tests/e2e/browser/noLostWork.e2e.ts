@@ -2,55 +2,12 @@
 // in the browser's private storage: a scene that embeds a broken sub-scene opens and saves as itself,
 // and a save over a file that another program changed since it was opened asks first.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { openEditorWithBlankProject, withProjectStores } from '../support/editorProject'
-import { editorDist, launchChromium, newPage } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
+import { openEditorWithBlankProject, withProjectStores, useServedEditor, readStored, writeStored } from '../support/editorProject'
+import { newPage } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
-
-/** The folder of a project in the browser's private storage, as the page sees it. */
-const STORAGE_FILE = `async (folder, segments) => {
-  let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('projects')
-  dir = await dir.getDirectoryHandle(folder)
-  for (const name of segments.slice(0, -1)) dir = await dir.getDirectoryHandle(name)
-  return dir.getFileHandle(segments[segments.length - 1])
-}`
-
-/** A project file's text, read straight from storage. */
-function storedText(page: Page, project: string, path: string[]): Promise<string> {
-  return page.evaluate(
-    async ([source, folder, segments]) => {
-      const handle = await new Function(`return (${source})`)()(folder, segments)
-      return (await handle.getFile()).text()
-    },
-    [STORAGE_FILE, project, path] as const,
-  )
-}
-
-/** Writes a project file straight into storage, as another program (or a pull) would. */
-function writeBehindTheEditor(page: Page, project: string, path: string[], text: string): Promise<void> {
-  return page.evaluate(
-    async ([source, folder, segments, content]) => {
-      const handle = await new Function(`return (${source})`)()(folder, segments)
-      const writable = await handle.createWritable()
-      await writable.write(content)
-      await writable.close()
-    },
-    [STORAGE_FILE, project, path, text] as const,
-  )
-}
+const editor = useServedEditor()
 
 const node = (id: string, type: string, extra: Record<string, unknown> = {}) => ({
   name: id,
@@ -71,8 +28,8 @@ const node = (id: string, type: string, extra: Record<string, unknown> = {}) => 
 })
 
 test('a scene embedding a sub-scene whose children hold null opens, names the broken sub-scene, and saves as itself', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await openEditorWithBlankProject(page, server.url, 'Sub Tale')
+  const { context, page, errors } = await newPage(editor.browser)
+  await openEditorWithBlankProject(page, editor.url, 'Sub Tale')
   const sub = {
     version: 1,
     name: 'Box',
@@ -110,16 +67,16 @@ test('a scene embedding a sub-scene whose children hold null opens, names the br
   // Saving writes the author's scene, never an empty one.
   await page.locator('[data-test=scene-save]').click()
   await page.waitForTimeout(300)
-  const written = JSON.parse(await storedText(page, 'Sub Tale', ['assets', 'scenes', 'Main.zvsc']))
+  const written = JSON.parse((await readStored(page, 'Sub Tale', ['assets', 'scenes', 'Main.zvsc']))!)
   expect(written.root.children.map((c: { id: string }) => c.id)).toEqual(['scene-1', 'text-1'])
-  expect(JSON.parse(await storedText(page, 'Sub Tale', ['assets', 'sub scenes', 'Box.zvsc'])).root.children[0]).toBeNull()
+  expect(JSON.parse((await readStored(page, 'Sub Tale', ['assets', 'sub scenes', 'Box.zvsc']))!).root.children[0]).toBeNull()
   expect(errors.filter((e) => !/sub-scene|fitInstanceToContent/i.test(e))).toEqual([])
   await context.close()
 })
 
 test('saving over a file changed on disk since it was opened asks Reload, Overwrite or Cancel', async () => {
-  const { context, page } = await newPage(browser)
-  await openEditorWithBlankProject(page, server.url, 'Disk Tale')
+  const { context, page } = await newPage(editor.browser)
+  await openEditorWithBlankProject(page, editor.url, 'Disk Tale')
   const path = ['assets', 'notes.txt']
   await withProjectStores(page, `(store) => store.createFile(['assets'], 'notes.txt', 'mine\\n')`)
   await withProjectStores(page, `(store, path) => store.openFile(path)`, path)
@@ -130,32 +87,32 @@ test('saving over a file changed on disk since it was opened asks Reload, Overwr
   await page.keyboard.press('Control+End')
   await page.keyboard.type('my edit')
 
-  await writeBehindTheEditor(page, 'Disk Tale', path, 'written by another program\n')
+  await writeStored(page, 'Disk Tale', path, 'written by another program\n')
   await page.keyboard.press('Control+s')
   const ask = page.getByRole('dialog', { name: 'File Changed on Disk' })
   await ask.waitFor()
   expect(await ask.textContent()).toContain('"notes.txt" was changed on disk')
   await ask.getByRole('button', { name: 'Cancel' }).click()
   await page.waitForTimeout(200)
-  expect(await storedText(page, 'Disk Tale', path)).toBe('written by another program\n')
+  expect(await readStored(page, 'Disk Tale', path)).toBe('written by another program\n')
 
   await page.keyboard.press('Control+s')
   await page.getByRole('dialog', { name: 'File Changed on Disk' }).getByRole('button', { name: 'Overwrite' }).click()
-  await expect.poll(() => storedText(page, 'Disk Tale', path)).toBe('mine\nmy edit')
+  await expect.poll(() => readStored(page, 'Disk Tale', path)).toBe('mine\nmy edit')
   // Its own save is not taken for someone else's change.
   await text.locator('.cm-content').click()
   await page.keyboard.press('Control+End')
   await page.keyboard.type('!')
   await page.keyboard.press('Control+s')
-  await expect.poll(() => storedText(page, 'Disk Tale', path)).toBe('mine\nmy edit!')
+  await expect.poll(() => readStored(page, 'Disk Tale', path)).toBe('mine\nmy edit!')
   expect(await page.getByRole('dialog', { name: 'File Changed on Disk' }).count()).toBe(0)
 
   // Reload takes the file from disk and drops the edit.
   await page.keyboard.type('?')
-  await writeBehindTheEditor(page, 'Disk Tale', path, 'pulled\n')
+  await writeStored(page, 'Disk Tale', path, 'pulled\n')
   await page.keyboard.press('Control+s')
   await page.getByRole('dialog', { name: 'File Changed on Disk' }).getByRole('button', { name: 'Reload' }).click()
   await expect.poll(() => text.locator('.cm-content').textContent()).toBe('pulled')
-  expect(await storedText(page, 'Disk Tale', path)).toBe('pulled\n')
+  expect(await readStored(page, 'Disk Tale', path)).toBe('pulled\n')
   await context.close()
 })

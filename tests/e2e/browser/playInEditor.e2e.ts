@@ -1,25 +1,15 @@
 // Play in the built editor on real projects in Chromium: the title bar's button saves, checks the
 // scene scripts, builds in preview mode and shows the game through the preview worker.
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useServedEditor } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 import { previewProjectArchive, type SceneFixture } from '../support/previewProject'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 async function openProject(page: Page, name: string, scenes: SceneFixture[], startScene: string) {
-  await page.goto(server.url)
+  await page.goto(editor.url)
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true))
   await page.setInputFiles('[data-import-input]', {
     name: `${name}.zarvok`,
@@ -32,7 +22,7 @@ async function openProject(page: Page, name: string, scenes: SceneFixture[], sta
 const playButton = (page: Page) => page.getByTestId('play-button')
 
 test('Play builds the project and plays its start scene in the pop-up', async () => {
-  const { context, page, errors } = await newPage(browser)
+  const { context, page, errors } = await newPage(editor.browser)
   await openProject(
     page,
     'Moon Tale',
@@ -46,7 +36,7 @@ test('Play builds the project and plays its start scene in the pop-up', async ()
   const popupOpened = page.waitForEvent('popup')
   await playButton(page).click()
   const popup = await popupOpened
-  await expect.poll(() => popup.url(), { timeout: 30_000 }).toBe(`${server.url}game-preview/index.html`)
+  await expect.poll(() => popup.url(), { timeout: 30_000 }).toBe(`${editor.url}game-preview/index.html`)
   await expect.poll(() => popup.evaluate(() => (window as unknown as { previewStarted?: string }).previewStarted), { timeout: 15_000 }).toBe('title')
   expect(await popup.evaluate(() => SceneManager.GetCurrentScene())).toBe('title_screen')
   expect(await popup.title()).toBe('Moon Tale')
@@ -57,7 +47,7 @@ test('Play builds the project and plays its start scene in the pop-up', async ()
 })
 
 test('a broken scene script stops Play with the validation dialog, and no pop-up stays open', async () => {
-  const { context, page } = await newPage(browser)
+  const { context, page } = await newPage(editor.browser)
   await openProject(page, 'Broken Tale', [{ name: 'Intro', script: 'onStart(){\n  log("x"\n},' }], 'Intro')
   const popups: Page[] = []
   page.on('popup', (p) => popups.push(p))
@@ -71,7 +61,7 @@ test('a broken scene script stops Play with the validation dialog, and no pop-up
 })
 
 test('without a start scene Play warns and opens the Build settings; embedded mode plays the open scene in the overlay', async () => {
-  const { context, page } = await newPage(browser)
+  const { context, page } = await newPage(editor.browser)
   await openProject(page, 'Loose Ends', [{ name: 'Forest', script: 'onStart(){ window.previewStarted = "forest" },' }], '')
   await playButton(page).click()
   const warning = page.getByRole('dialog', { name: 'No Start Scene Set' })

@@ -2,59 +2,23 @@
 // every tab, edits that stay in the form until Save, one write of project.json, and what comes back
 // after a reload.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
 import fs from 'node:fs'
 import JSZip from 'jszip'
 import path from 'node:path'
-import { createBlankProject } from '../support/editorProject'
-import { editorDist, launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { createBlankProject, useServedEditor, readStoredJson, writeStored } from '../support/editorProject'
+import { newPage, repoRoot, screenshot } from '../support/browser'
 import { productVersion } from '../support/productVersion'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
-
-const sceneTemplate = JSON.parse(fs.readFileSync(path.join(repoRoot, 'file-defaults/scene.zvsc'), 'utf8'))
+const editor = useServedEditor()
 
 /** Writes files into a project folder of the private storage directly, as another program would. */
 async function putFiles(page: Page, folder: string, files: Record<string, string>) {
-  await page.evaluate(
-    async ({ folder, files }) => {
-      const root = await navigator.storage.getDirectory()
-      const project = await (await root.getDirectoryHandle('projects')).getDirectoryHandle(folder)
-      for (const [path, text] of Object.entries(files)) {
-        const parts = path.split('/')
-        let dir = project
-        for (const name of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(name, { create: true })
-        const writable = await (await dir.getFileHandle(parts[parts.length - 1], { create: true })).createWritable()
-        await writable.write(text)
-        await writable.close()
-      }
-    },
-    { folder, files },
-  )
+  for (const [path, text] of Object.entries(files)) await writeStored(page, folder, path, text)
 }
 
-async function storedJson(page: Page, folder: string, file: string): Promise<Record<string, any>> {
-  return page.evaluate(
-    async ({ folder, file }) => {
-      const root = await navigator.storage.getDirectory()
-      const dir = await (await root.getDirectoryHandle('projects')).getDirectoryHandle(folder)
-      return JSON.parse(await (await (await dir.getFileHandle(file)).getFile()).text())
-    },
-    { folder, file },
-  )
-}
+const sceneTemplate = JSON.parse(fs.readFileSync(path.join(repoRoot, 'file-defaults/scene.zvsc'), 'utf8'))
 
 async function openSettingsFromMenu(page: Page) {
   await page.getByRole('button', { name: 'Project menu' }).click()
@@ -73,15 +37,15 @@ async function showTab(page: Page, name: string, shot: string) {
 }
 
 test('settings edited on every tab are written once on Save, survive a reload, show again and reach the next build', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Settings Test')
   const folder = 'Settings Test'
   await putFiles(page, folder, {
     'assets/scenes/Title Screen.zvsc': JSON.stringify({ ...sceneTemplate, name: 'Title Screen' }),
     'assets/scenes/Studio Logo.zvsc': JSON.stringify({ ...sceneTemplate, name: 'Studio Logo' }),
   })
-  const createdJson = await storedJson(page, folder, 'project.json')
+  const createdJson = await readStoredJson(page, folder, 'project.json')
 
   await openSettingsFromMenu(page)
   const win = settingsWindow(page)
@@ -100,7 +64,7 @@ test('settings edited on every tab are written once on Save, survive a reload, s
   await confirm.getByRole('button', { name: 'Rebuild' }).click()
   await expect.poll(() => win.getByRole('status').textContent()).toMatch(/Index rebuilt: \d+ files\./)
   await showTab(page, 'Debug', 'project-settings-debug')
-  const metas = await storedJson(page, folder, 'file-metas.json')
+  const metas = await readStoredJson(page, folder, 'file-metas.json')
   expect(Object.values(metas.assets).map((m: any) => m.path)).toEqual(
     expect.arrayContaining(['assets/scenes/Title Screen.zvsc', 'assets/scenes/Studio Logo.zvsc']),
   )
@@ -145,7 +109,7 @@ test('settings edited on every tab are written once on Save, survive a reload, s
   await showTab(page, 'Modules', 'project-settings-modules')
 
   // Nothing reached project.json before Save; Save writes it all at once.
-  expect(await storedJson(page, folder, 'project.json')).toEqual(createdJson)
+  expect(await readStoredJson(page, folder, 'project.json')).toEqual(createdJson)
   await save.click()
   await expect.poll(() => save.isDisabled()).toBe(true)
   await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe('Settings Saga')
@@ -153,7 +117,7 @@ test('settings edited on every tab are written once on Save, survive a reload, s
 
   await page.reload()
   await expect.poll(() => page.locator('.title-bar .project-name').textContent()).toBe('Settings Saga')
-  const saved = await storedJson(page, folder, 'project.json')
+  const saved = await readStoredJson(page, folder, 'project.json')
   expect(saved).toMatchObject({
     name: 'Settings Saga',
     id: createdJson.id,
@@ -188,7 +152,7 @@ test('settings edited on every tab are written once on Save, survive a reload, s
   await settingsWindow(page).getByRole('button', { name: 'Close' }).first().click()
   await page.getByRole('dialog', { name: 'Unsaved Changes' }).getByRole('button', { name: 'Discard' }).click()
   await expect.poll(() => settingsWindow(page).count()).toBe(0)
-  expect((await storedJson(page, folder, 'project.json'))['project.author']).toBe('Ada Lovelace')
+  expect((await readStoredJson(page, folder, 'project.json'))['project.author']).toBe('Ada Lovelace')
 
   // The build panel's "Open Settings" shows the Build tab; a build carries what was saved.
   await page.getByRole('button', { name: 'Project menu' }).click()

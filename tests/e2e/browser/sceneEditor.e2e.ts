@@ -2,43 +2,15 @@
 // storage: nodes added from the tree's menu, moved and resized on the canvas, edited in the inspector,
 // undone and redone, saved, found on disk after a reload, and played in the game.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { openEditorWithBlankProject, withProjectStores } from '../support/editorProject'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
+import { openEditorWithBlankProject, withProjectStores, useServedEditor, readStored } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
+const editor = useServedEditor()
 
 // A 16×16 orange PNG.
 const PNG = 'iVBORw0KGgoAAAANSUhEUgAAABAAAAAQAQMAAAAlPW0iAAAAA1BMVEXZijoiQpoWAAAADElEQVQI12NgIA0AAAAwAAHHqoWOAAAAAElFTkSuQmCC'
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
-
-/** A file of the open project, read straight from the browser's private storage. */
-async function storedFile(page: Page, project: string, path: string[]): Promise<string | null> {
-  return page.evaluate(
-    async ([name, parts]) => {
-      try {
-        let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('projects')
-        dir = await dir.getDirectoryHandle(name)
-        for (const p of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(p)
-        return await (await (await dir.getFileHandle(parts[parts.length - 1])).getFile()).text()
-      } catch {
-        return null
-      }
-    },
-    [project, path] as const,
-  )
-}
 
 async function addFromRootMenu(page: Page, label: string) {
   await page.locator('[data-test=tree-row-root]').click({ button: 'right' })
@@ -58,8 +30,8 @@ async function dragBy(page: Page, x: number, y: number, dx: number, dy: number) 
 }
 
 test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and play it', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await openEditorWithBlankProject(page, server.url, 'Scene Tale')
+  const { context, page, errors } = await newPage(editor.browser)
+  await openEditorWithBlankProject(page, editor.url, 'Scene Tale')
   await withProjectStores(page, `async (project) => {
     await project.createSceneFile(['assets', 'scenes', 'Title.zvsc'])
     project.isFileManagerOpen = false
@@ -116,7 +88,7 @@ test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and
 
   await page.locator('[data-test=scene-save]').click()
   await expect.poll(() => page.locator('[data-test=scene-status]').textContent()).toBe('')
-  const written = JSON.parse((await storedFile(page, 'Scene Tale', ['assets', 'scenes', 'Title.zvsc']))!)
+  const written = JSON.parse((await readStored(page, 'Scene Tale', ['assets', 'scenes', 'Title.zvsc']))!)
   expect(Object.keys(written)).toEqual(['version', 'name', 'description', 'refImage', 'root'])
   const [text, btn] = written.root.children
   expect(text).toMatchObject({ type: 'text', x: 40, y: 40, props: { content: 'Hello from the scene', fontSize: 48 } })
@@ -128,7 +100,7 @@ test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and
   await page.locator('[data-test=scene-editor] [data-test=scene-stage]').waitFor()
   expect(await treeRows(page)).toEqual(['text', 'button'])
   expect(await page.locator('[data-test=scene-status]').textContent()).toBe('')
-  expect(await storedFile(page, 'Scene Tale', ['assets', 'scenes', 'Title.zvsc'])).toBe(JSON.stringify(written, null, 2))
+  expect(await readStored(page, 'Scene Tale', ['assets', 'scenes', 'Title.zvsc'])).toBe(JSON.stringify(written, null, 2))
 
   // The light theme.
   await withProjectStores(page, `async () => document.documentElement.setAttribute('data-theme', 'light')`)
@@ -168,8 +140,8 @@ test('compose a scene: add, move, resize, edit, undo and redo, save, reload, and
 })
 
 test('a scene file that does not parse is shown as unreadable and left untouched until replaced', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await openEditorWithBlankProject(page, server.url, 'Broken Tale')
+  const { context, page, errors } = await newPage(editor.browser)
+  await openEditorWithBlankProject(page, editor.url, 'Broken Tale')
   await withProjectStores(page, `async (project) => {
     await project.createFile(['assets', 'scenes'], 'Broken.zvsc', '{ "root": {')
     project.isFileManagerOpen = false
@@ -182,16 +154,16 @@ test('a scene file that does not parse is shown as unreadable and left untouched
   // Closing asks nothing and writes nothing.
   await page.locator('.zv-window').getByRole('button', { name: 'Close' }).click()
   await expect.poll(() => page.locator('[data-test=scene-editor]').count()).toBe(0)
-  expect(await storedFile(page, 'Broken Tale', ['assets', 'scenes', 'Broken.zvsc'])).toBe('{ "root": {')
+  expect(await readStored(page, 'Broken Tale', ['assets', 'scenes', 'Broken.zvsc'])).toBe('{ "root": {')
 
   // Replacing is the author's explicit choice, and only the save writes.
   await withProjectStores(page, `async (project) => project.openFile(['assets', 'scenes', 'Broken.zvsc'])`)
   await page.locator('[data-test=scene-replace]').click()
   await page.getByRole('dialog', { name: 'Replace Scene File' }).getByRole('button', { name: 'Replace' }).click()
   await page.locator('[data-test=scene-stage]').waitFor()
-  expect(await storedFile(page, 'Broken Tale', ['assets', 'scenes', 'Broken.zvsc'])).toBe('{ "root": {')
+  expect(await readStored(page, 'Broken Tale', ['assets', 'scenes', 'Broken.zvsc'])).toBe('{ "root": {')
   await page.locator('[data-test=scene-save]').click()
-  await expect.poll(async () => JSON.parse((await storedFile(page, 'Broken Tale', ['assets', 'scenes', 'Broken.zvsc']))!).root.name).toBe('Broken')
+  await expect.poll(async () => JSON.parse((await readStored(page, 'Broken Tale', ['assets', 'scenes', 'Broken.zvsc']))!).root.name).toBe('Broken')
   expect(errors).toEqual([])
   await context.close()
 })

@@ -3,25 +3,15 @@
 // the author's name and a fresh id, Play in the editor runs the new project's game, and the hub shows
 // the Basic Template project with its icon.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
 import { createHash } from 'node:crypto'
 import fs from 'node:fs'
 import path from 'node:path'
-import { editorDist, launchChromium, newPage, repoRoot, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { closeProjectFromMenu, useServedEditor, createProjectFromTemplate, readStoredJson } from '../support/editorProject'
+import { newPage, repoRoot, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 function templateFiles(dir: string, prefix = ''): Record<string, string> {
   const out: Record<string, string> = {}
@@ -51,47 +41,23 @@ function storedFiles(page: Page, folder: string): Promise<Record<string, string>
   }, folder)
 }
 
-function storedProjectJson(page: Page, folder: string): Promise<Record<string, unknown>> {
-  return page.evaluate(async (name) => {
-    const root = await navigator.storage.getDirectory()
-    const dir = await (await root.getDirectoryHandle('projects')).getDirectoryHandle(name)
-    return JSON.parse(await (await (await dir.getFileHandle('project.json')).getFile()).text())
-  }, folder)
-}
-
-async function createFromTemplate(page: Page, template: string, name: string) {
-  await page.getByRole('tab', { name: 'Templates' }).click()
-  await page.locator(`[data-template="${template}"]`).click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await expect.poll(() => page.locator('.title-bar .project-name').textContent(), { timeout: 15_000 }).toBe(name)
-}
-
-async function closeProject(page: Page) {
-  await page.getByRole('button', { name: 'Project menu' }).click()
-  await page.getByRole('menuitem', { name: 'Close Project' }).click()
-  await page.getByRole('tab', { name: /My Projects/ }).waitFor()
-}
-
 test('projects made from Basic Narrative and Basic Template hold every template file, and the hub shows the icon', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
 
   const made = [
     { template: 'basic_narrative', name: 'Night Tour', startScene: 'main', playing: '.scene-story_text' },
     { template: 'basic_template', name: 'Studio Story', startScene: 'Main Menu', playing: '.scene-quit_button' },
   ]
   for (const { template, name, startScene, playing } of made) {
-    await createFromTemplate(page, template, name)
+    await createProjectFromTemplate(page, template, name, 15_000)
     const expected = templateFiles(path.join(repoRoot, 'project-templates', template))
     const stored = await storedFiles(page, name)
     const { 'project.json': _written, ...storedRest } = stored
     const { 'project.json': _template, ...expectedRest } = expected
     expect(storedRest).toEqual(expectedRest)
 
-    const settings = await storedProjectJson(page, name)
+    const settings = await readStoredJson(page, name, 'project.json')
     expect(settings.name).toBe(name)
     expect(settings.id).toMatch(/^[0-9a-f]{8}$/)
     expect(settings['build.startScene']).toBe(startScene)
@@ -104,7 +70,7 @@ test('projects made from Basic Narrative and Basic Template hold every template 
     await expect.poll(() => popup.title()).toBe(name)
     await screenshot(popup, `hub-template-played-${template}`)
     await popup.close()
-    await closeProject(page)
+    await closeProjectFromMenu(page)
   }
 
   const card = page.locator('[data-project="Studio Story"]')

@@ -122,5 +122,5 @@ test('on the desktop, Download and Open Location show the entry in its folder', 
   expect(reveals).toEqual([`${id}/assets/images/a.png`, `${id}/assets/images/a.png`])
   // a file gone meanwhile is reported, not thrown
   fx.bridge.nodes.delete(`${id}/assets/images/a.png`)
-  expect(await fm.reveal(a)).toMatchObject({ ok: false, message: 'Could not show "a.png" in the file browser.' })
+  expect(await fm.reveal(a)).toMatchObject({ ok: false, message: `Could not show "a.png" in the system's file browser.` })
 })

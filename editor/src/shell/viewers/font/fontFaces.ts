@@ -2,7 +2,7 @@
 // project's fonts are installed when it opens) is only checked; otherwise the bytes become a font
 // face of the page under that family, and it stays there for the rest of the session.
 
-import { isFontRegistered } from '@/project/projectFonts'
+import { isFontRegistered } from '../../fonts/projectFontFaces'
 import { cssFontFamily } from '../shared/fileNames'
 
 function facesOf(family: string): FontFace[] {
