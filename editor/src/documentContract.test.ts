@@ -7,6 +7,7 @@ import { sceneFormat } from '@/scenes/editor/sceneFormat'
 import { textFormat } from '@/shell/viewers/text/textFormat'
 import { rootJsonFormat } from '@/project/rootJsonFile'
 import { isPlainObject } from '@/kit/plainValues'
+import { settingsFormat } from '@/build/projectSettings/projectSettingsStore'
 
 // The contract every file editor's document keeps, as one table run against each editor's adapter:
 // how it opens a file it cannot read or parse, counts an edit made during a save, survives a failed
@@ -92,6 +93,18 @@ const adapters: Adapter<unknown>[] = [
     broken: '{"gold": 3,',
     edit: (doc) => {
       ;(doc as Record<string, unknown>).name = 'EDITED'
+      return doc
+    },
+    editedMark: 'EDITED',
+  },
+  {
+    name: 'project settings',
+    format: settingsFormat(() => 'Tale') as DocumentFormat<unknown>,
+    path: 'project.json',
+    good: JSON.stringify({ name: 'Tale', 'project.author': 'Ada' }),
+    broken: JSON.stringify([1, 2]),
+    edit: (doc) => {
+      ;(doc as Record<string, unknown>)['project.author'] = 'EDITED'
       return doc
     },
     editedMark: 'EDITED',
