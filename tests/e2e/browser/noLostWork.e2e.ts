@@ -307,3 +307,61 @@ test.each([
   expect(await storedText(page, project, path)).toBe(pulled)
   await context.close()
 })
+
+test('a variable whose write fails stays shown as unsaved with the reason, "Save now" writes it, and closing asks', async () => {
+  const { context, page } = await newPage(browser)
+  await openEditorWithBlankProject(page, server.url, 'Vars Tale')
+  await withProjectStores(
+    page,
+    `(project) => {
+      const backend = project.activeBackend
+      const write = backend.writeFile.bind(backend)
+      backend.writeFile = async (path, data) => {
+        if (window.__failVariables && path.join('/') === 'variables.json') throw new Error('disk full')
+        return write(path, data)
+      }
+    }`,
+  )
+  const failWrites = (on: boolean) => page.evaluate((v) => ((window as unknown as { __failVariables: boolean }).__failVariables = v), on)
+  const inFile = async () => JSON.parse((await storedText(page, 'Vars Tale', ['variables.json']).catch(() => '{}')) || '{}')
+  await page.getByRole('button', { name: 'Variables Manager' }).click()
+  const manager = page.locator('[data-test=variables-manager]')
+  async function add(name: string, value: string) {
+    await manager.locator('[data-test=variable-add]').click()
+    await manager.locator('[data-test=variable-name]').fill(name)
+    await manager.locator('[data-test=variable-type-number]').click()
+    await manager.locator('[data-test=variable-value]').fill(value)
+    await manager.locator('[data-test=variable-save]').click()
+  }
+  await add('gold', '3')
+  await expect.poll(inFile).toEqual({ gold: 3 })
+
+  await failWrites(true)
+  await add('silver', '5')
+  const failed = page.getByRole('dialog', { name: 'Cannot Save Variable' })
+  await failed.waitFor()
+  expect(await failed.textContent()).toContain('disk full')
+  await failed.getByRole('button').last().click()
+  await manager.getByRole('button', { name: 'Cancel' }).click()
+  // The card is there, the strip says it is not saved and why, and the file is as it was.
+  await manager.locator('[data-test=variable-card-silver]').waitFor()
+  expect(await manager.locator('[data-test=document-unsaved]').textContent()).toContain('disk full')
+  expect(await inFile()).toEqual({ gold: 3 })
+  expect(await withProjectStores(page, `(project) => project.hasUnsavedWork`)).toBe(true)
+
+  // Closing the window asks instead of dropping the change.
+  const window = page.locator('.zv-window', { has: manager })
+  await window.getByRole('button', { name: 'Close' }).click()
+  const ask = page.getByRole('dialog', { name: 'Unsaved Changes' })
+  await ask.waitFor()
+  await ask.getByRole('button', { name: 'Cancel' }).click()
+  await expect.poll(() => ask.count()).toBe(0)
+  expect(await manager.count()).toBe(1)
+
+  await failWrites(false)
+  await manager.locator('[data-test=document-save]').click()
+  await expect.poll(inFile).toEqual({ gold: 3, silver: 5 })
+  await expect.poll(() => manager.locator('[data-test=document-unsaved]').count()).toBe(0)
+  expect(await withProjectStores(page, `(project) => project.hasUnsavedWork`)).toBe(false)
+  await context.close()
+})
