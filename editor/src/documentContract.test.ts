@@ -5,6 +5,9 @@ import { chapterFormat } from '@/narrative/chapterEditor/chapterFormat'
 import { characterFormat } from '@/narrative/characters/characterDocument'
 import { sceneFormat } from '@/scenes/editor/sceneFormat'
 import { textFormat } from '@/shell/viewers/text/textFormat'
+import { rootJsonFormat } from '@/project/rootJsonFile'
+import { isPlainObject } from '@/kit/plainValues'
+import { settingsFormat } from '@/build/projectSettings/projectSettingsStore'
 
 // The contract every file editor's document keeps, as one table run against each editor's adapter:
 // how it opens a file it cannot read or parse, counts an edit made during a save, survives a failed
@@ -68,6 +71,42 @@ const adapters: Adapter<unknown>[] = [
     good: 'first line\n',
     broken: null,
     edit: (doc) => `${doc as string}EDITED`,
+    editedMark: 'EDITED',
+  },
+  {
+    name: 'styles',
+    format: rootJsonFormat('styles', (v) => (Array.isArray(v) ? v : null), () => []) as DocumentFormat<unknown>,
+    path: 'styles.json',
+    good: JSON.stringify([{ key: 'base', css: ['color: white'] }]),
+    broken: JSON.stringify({ key: 'base' }),
+    edit: (doc) => {
+      ;(doc as { key: string; css: string[] }[]).push({ key: 'EDITED', css: [] })
+      return doc
+    },
+    editedMark: 'EDITED',
+  },
+  {
+    name: 'variables',
+    format: rootJsonFormat('variables', (v) => (isPlainObject(v) ? v : null), () => ({})) as DocumentFormat<unknown>,
+    path: 'variables.json',
+    good: JSON.stringify({ gold: 3 }),
+    broken: '{"gold": 3,',
+    edit: (doc) => {
+      ;(doc as Record<string, unknown>).name = 'EDITED'
+      return doc
+    },
+    editedMark: 'EDITED',
+  },
+  {
+    name: 'project settings',
+    format: settingsFormat(() => 'Tale') as DocumentFormat<unknown>,
+    path: 'project.json',
+    good: JSON.stringify({ name: 'Tale', 'project.author': 'Ada' }),
+    broken: JSON.stringify([1, 2]),
+    edit: (doc) => {
+      ;(doc as Record<string, unknown>)['project.author'] = 'EDITED'
+      return doc
+    },
     editedMark: 'EDITED',
   },
 ]

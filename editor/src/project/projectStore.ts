@@ -36,6 +36,8 @@ export const useProjectStore = defineStore('project', () => {
 
   // project.json as last read or written; lives from the first read after opening until closing
   let settingsCache: Settings | null = null
+  /** project.json as this editor last wrote it, for telling its own writes from other programs'. */
+  const projectJsonWritten = ref<{ size: number; modified: number } | null>(null)
   let settingsLoading: Promise<Settings> | null = null
   const writer = createRootFileWriter()
 
@@ -80,7 +82,16 @@ export const useProjectStore = defineStore('project', () => {
 
   async function saveSettings(settings: Settings): Promise<void> {
     settings['project.zarvokVersion'] = EDITOR_VERSION
-    await writer.write(requireBackend(), PROJECT_JSON, () => JSON.stringify(settings, null, 2))
+    const backend = requireBackend()
+    await writer.write(backend, PROJECT_JSON, () => JSON.stringify(settings, null, 2))
+    // What this editor wrote is not someone else's change: an open settings document takes it in.
+    const stat = await backend.stat(PROJECT_JSON)
+    projectJsonWritten.value = stat ? { size: stat.size, modified: stat.modified } : null
+  }
+
+  /** Forgets the settings held in memory, so the next read takes project.json as it is on disk. */
+  function forgetSettings(): void {
+    if (!settingsLoading) settingsCache = null
   }
 
   function setKey(settings: Settings, key: string, value: unknown): void {
@@ -222,6 +233,7 @@ export const useProjectStore = defineStore('project', () => {
     useProjectFilesStore().clearListing()
     settingsCache = null
     settingsLoading = null
+    projectJsonWritten.value = null
     writer.clear()
     const backend = activeBackend.value
     if (backend) {
@@ -260,7 +272,9 @@ export const useProjectStore = defineStore('project', () => {
     projectID,
     projectLoaded,
     modules,
+    projectJsonWritten,
     readProjectSettings,
+    forgetSettings,
     writeProjectSetting,
     writeProjectSettings,
     readModules,

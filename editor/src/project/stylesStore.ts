@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import type { ProjectPath } from './backends/projectBackend'
 import { createRootJsonFile } from './rootJsonFile'
+import { dialogPrompts, documentTexts } from '@/kit/document/documentPrompts'
 import { jsonCopy } from '@/kit/plainValues'
 import type { StyleRecord } from '@/narrative/styles/styleRecord'
 
@@ -9,10 +10,14 @@ export const STYLES_JSON: ProjectPath = ['styles.json']
 /**
  * The project's text styles (styles.json). Every change is written at once and can be undone; the
  * file on disk is the truth, read afresh whenever a project is opened or resumed. An unusable file is
- * reported in `problem` and never written until the author replaces it.
+ * reported in `problem` and never written until the author replaces it; a change that could not be
+ * written stays, unsaved, with the reason in `saveError`.
  */
 export const useStylesStore = defineStore('projectStyles', () => {
-  const file = createRootJsonFile<StyleRecord[]>(STYLES_JSON, 'styles', (v) => (Array.isArray(v) ? (v as StyleRecord[]) : null), () => [])
+  const file = createRootJsonFile<StyleRecord[]>(STYLES_JSON, 'styles', (v) => (Array.isArray(v) ? (v as StyleRecord[]) : null), () => [], {
+    prompts: () => dialogPrompts,
+    texts: documentTexts,
+  })
   const styles = file.value
 
   function putStyle(style: StyleRecord, index?: number): void {
@@ -59,6 +64,8 @@ export const useStylesStore = defineStore('projectStyles', () => {
   return {
     styles,
     problem: file.problem,
+    dirty: file.dirty,
+    saveError: file.saveError,
     replaceAfterProblem: file.replaceAfterProblem,
     canUndoStyle: file.canUndo,
     canRedoStyle: file.canRedo,
@@ -68,5 +75,7 @@ export const useStylesStore = defineStore('projectStyles', () => {
     removeStyle,
     undoStyle: file.undo,
     redoStyle: file.redo,
+    saveStyles: file.save,
+    closeStyles: file.close,
   }
 })

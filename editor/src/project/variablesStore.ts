@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import type { ProjectPath } from './backends/projectBackend'
 import { createRootJsonFile } from './rootJsonFile'
+import { dialogPrompts, documentTexts } from '@/kit/document/documentPrompts'
 import { isPlainObject, jsonCopy } from '@/kit/plainValues'
 
 export const VARIABLES_JSON: ProjectPath = ['variables.json']
@@ -15,10 +16,14 @@ function withEntryAt(record: Record<string, unknown>, key: string, value: unknow
 /**
  * The project's variables (variables.json): name to starting value. Every change is written at once
  * and can be undone; the file on disk is the truth, read afresh whenever a project is opened or
- * resumed. An unusable file is reported in `problem` and never written until the author replaces it.
+ * resumed. An unusable file is reported in `problem` and never written until the author replaces it;
+ * a change that could not be written stays, unsaved, with the reason in `saveError`.
  */
 export const useVariablesStore = defineStore('projectVariables', () => {
-  const file = createRootJsonFile<Record<string, unknown>>(VARIABLES_JSON, 'variables', (v) => (isPlainObject(v) ? v : null), () => ({}))
+  const file = createRootJsonFile<Record<string, unknown>>(VARIABLES_JSON, 'variables', (v) => (isPlainObject(v) ? v : null), () => ({}), {
+    prompts: () => dialogPrompts,
+    texts: documentTexts,
+  })
   const variables = file.value
 
   function restoreVariable(name: string, had: boolean, value: unknown, index: number): void {
@@ -36,7 +41,6 @@ export const useVariablesStore = defineStore('projectVariables', () => {
     const had = index >= 0
     const previous = had ? jsonCopy(variables.value[name]) : undefined
     const position = had ? index : keys.length
-    // A value that could not be written is taken back, so the card shows what the file holds.
     await file.change(
       () => restoreVariable(name, has, value, position),
       () => restoreVariable(name, had, previous, position),
@@ -56,6 +60,8 @@ export const useVariablesStore = defineStore('projectVariables', () => {
   return {
     variables,
     problem: file.problem,
+    dirty: file.dirty,
+    saveError: file.saveError,
     replaceAfterProblem: file.replaceAfterProblem,
     canUndoVariable: file.canUndo,
     canRedoVariable: file.canRedo,
@@ -65,5 +71,7 @@ export const useVariablesStore = defineStore('projectVariables', () => {
     removeVariable,
     undoVariable: file.undo,
     redoVariable: file.redo,
+    saveVariables: file.save,
+    closeVariables: file.close,
   }
 })

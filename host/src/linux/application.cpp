@@ -108,9 +108,63 @@ constexpr const char* kAskToClose =
     "typeof window.zarvokRequestClose === 'function' ? window.zarvokRequestClose() : 'close'";
 constexpr const char* kMayCloseHandler = "zarvokMainWindowMayClose";
 
+void dropCloseQuestion(Application& app);
+
 void closeMainWindow(Application& app) {
   app.mainWindowMayClose = true;
+  dropCloseQuestion(app);
+  if (app.closeAnswerTimeout) {
+    g_source_remove(app.closeAnswerTimeout);
+    app.closeAnswerTimeout = 0;
+  }
   gtk_widget_destroy(app.mainWindow);
+}
+
+// A page that does not answer (busy in a long script, hung) may still hold unsaved work, so the
+// window neither closes silently nor stays stuck: after this long the author is asked natively,
+// with Cancel as the default. Waiting for the author inside the page's own question has no limit.
+constexpr guint kCloseAnswerSeconds = 3;
+
+void dropCloseQuestion(Application& app) {
+  if (app.closeQuestion) gtk_widget_destroy(app.closeQuestion);
+  app.closeQuestion = nullptr;
+}
+
+void onCloseQuestionAnswered(GtkDialog* dialog, gint response, gpointer data) {
+  auto& app = *static_cast<Application*>(data);
+  if (app.closeQuestion != GTK_WIDGET(dialog)) return;
+  dropCloseQuestion(app);
+  if (response == GTK_RESPONSE_ACCEPT) {
+    closeMainWindow(app);
+  } else {
+    // A late answer from the page does not close the window the author chose to keep.
+    app.closeRequested = false;
+  }
+}
+
+void askCloseNatively(Application& app) {
+  if (app.closeQuestion) {
+    gtk_window_present(GTK_WINDOW(app.closeQuestion));
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(app.mainWindow), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE,
+                                             "Close without saving?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "The editor is not responding, so it cannot save or ask about unsaved work. "
+                                           "Closing now loses any changes made since the last save.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Close Without Saving?");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "Close _Without Saving", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  g_signal_connect(dialog, "response", G_CALLBACK(onCloseQuestionAnswered), &app);
+  app.closeQuestion = dialog;
+  gtk_widget_show_all(dialog);
+}
+
+gboolean onCloseAnswerLate(gpointer data) {
+  auto& app = *static_cast<Application*>(data);
+  app.closeAnswerTimeout = 0;
+  if (app.closeAnswerPending && app.closeRequested && !app.mainWindowMayClose) askCloseNatively(app);
+  return G_SOURCE_REMOVE;
 }
 
 void onCloseAnswer(GObject* view, GAsyncResult* result, gpointer data) {
@@ -127,14 +181,30 @@ void onCloseAnswer(GObject* view, GAsyncResult* result, gpointer data) {
     g_object_unref(value);
   }
   if (error) g_error_free(error);
-  if (!wait && !app.mainWindowMayClose) closeMainWindow(app);
+  app.closeAnswerPending = false;
+  if (app.closeAnswerTimeout) {
+    g_source_remove(app.closeAnswerTimeout);
+    app.closeAnswerTimeout = 0;
+  }
+  // The page answered after all: it knows what is unsaved, so its answer replaces the native question.
+  dropCloseQuestion(app);
+  if (!wait && app.closeRequested && !app.mainWindowMayClose) closeMainWindow(app);
 }
 
 gboolean onMainWindowDelete(GtkWidget*, GdkEvent*, gpointer data) {
   auto& app = *static_cast<Application*>(data);
   if (app.mainWindowMayClose) return FALSE;
   app.closeRequested = true;
-  webkit_web_view_evaluate_javascript(app.mainView, kAskToClose, -1, nullptr, nullptr, nullptr, onCloseAnswer, &app);
+  if (app.closeQuestion) {
+    gtk_window_present(GTK_WINDOW(app.closeQuestion));
+    return TRUE;
+  }
+  if (!app.closeAnswerTimeout) app.closeAnswerTimeout = g_timeout_add_seconds(kCloseAnswerSeconds, onCloseAnswerLate, &app);
+  // One question at a time: a page still busy with the last one is not asked again.
+  if (!app.closeAnswerPending) {
+    app.closeAnswerPending = true;
+    webkit_web_view_evaluate_javascript(app.mainView, kAskToClose, -1, nullptr, nullptr, nullptr, onCloseAnswer, &app);
+  }
   return TRUE;
 }
 

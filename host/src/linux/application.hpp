@@ -42,6 +42,9 @@ struct Application {
   // Closing the main window first asks the editor, which may hold unsaved work (application.cpp).
   bool closeRequested = false;     // the author asked to close; the page is deciding
   bool mainWindowMayClose = false;  // the page agreed (or cannot be asked): close without asking again
+  bool closeAnswerPending = false;  // the page has not answered the question yet
+  guint closeAnswerTimeout = 0;     // asks natively when the page does not answer in time
+  GtkWidget* closeQuestion = nullptr;  // the native question, while it is shown
 
   std::unique_ptr<GtkPlatform> platform;
   std::unique_ptr<Bridge> bridge;

@@ -1,6 +1,7 @@
 // Closing the desktop editor's window (the window manager's close button, here an X client message
 // WM_DELETE_WINDOW) asks the editor first: unsaved text keeps the window open until the author
-// discards it; with nothing to ask about, the window closes at once.
+// discards it; with nothing to ask about, the window closes at once; a page that does not answer
+// gets a native question instead of a silent close.
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import { execFileSync } from 'node:child_process'
 import fs from 'node:fs'
@@ -103,6 +104,35 @@ test('with nothing unsaved (the hub), the window closes at once', async () => {
   try {
     await waitFor(async () => (await host.session.text(await host.session.find('[role=tab][aria-selected=true]'))).includes('Templates'), 'the hub')
     const [main] = mainWindows()
+    sendDelete(main.id)
+    await waitFor(async () => mainWindows().length === 0, 'the window to close', 10_000)
+  } finally {
+    await host.stop()
+  }
+})
+
+test('a page that does not answer in time is not closed silently: the author is asked natively, and Cancel keeps the window', async () => {
+  const host = await startDesktopHost()
+  try {
+    const { session } = host
+    await waitFor(async () => (await session.text(await session.find('[role=tab][aria-selected=true]'))).includes('Templates'), 'the hub')
+    // A page busy for longer than the host waits (a long script, a hang), which then asks the author itself.
+    await session.execute(`window.zarvokRequestClose = () => { const end = Date.now() + 8000; while (Date.now() < end); return 'wait' }; return true`)
+    const [main] = mainWindows()
+    sendDelete(main.id)
+    const [question] = await waitFor(async () => {
+      const found = windowsTitled('Close Without Saving?')
+      return found.length ? found : null
+    }, 'the native question', 7_000)
+    expect(mainWindows()).toHaveLength(1)
+    // Dismissing the question is Cancel.
+    sendDelete(question.id)
+    await waitFor(async () => windowsTitled('Close Without Saving?').length === 0, 'the question to go')
+    // The page answers late; the window the author kept stays, and a later close asks the page again.
+    await waitFor(async () => (await session.execute(`return 1`)) === 1, 'the page to answer again', 15_000)
+    await new Promise((r) => setTimeout(r, 500))
+    expect(mainWindows()).toHaveLength(1)
+    await session.execute(`delete window.zarvokRequestClose; return true`)
     sendDelete(main.id)
     await waitFor(async () => mainWindows().length === 0, 'the window to close', 10_000)
   } finally {

@@ -69,7 +69,7 @@ describe('project settings window', () => {
 
     const closing = mayCloseWindow('projectSettings')
     await flushPromises()
-    expect(dialogState.current).toMatchObject({ title: 'Unsaved Changes', message: 'Discard changes and close?' })
+    expect(dialogState.current).toMatchObject({ title: 'Unsaved Changes', message: '"project.json" has unsaved changes. Save them before closing?' })
     dialogState.current!.close()
     expect(await closing).toBe(false)
 

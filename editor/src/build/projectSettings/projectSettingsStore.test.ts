@@ -8,10 +8,25 @@ import { useEditorStore } from '@/kit/editorStore'
 import { memoryFixture } from '@/project/backends/testing/backendFixtures'
 import { useProjectSettingsStore } from './projectSettingsStore'
 import { CONTENT_WARNING_KEYS, FORM_KEYS, presetForSize } from './settingsSchema'
+import type { ConflictChoice } from '@/kit/document/documentModel'
+
+const asked = { conflict: 'cancel' as ConflictChoice, questions: [] as string[] }
+vi.mock('@/kit/document/documentPrompts', () => ({
+  dialogPrompts: {
+    changedOnDisk: async () => {
+      asked.questions.push('changed')
+      return asked.conflict
+    },
+    closeDirty: async () => 'cancel',
+  },
+  documentTexts: () => ({}),
+}))
 
 beforeEach(() => {
   localStorage.clear()
   setActivePinia(createPinia())
+  asked.conflict = 'cancel'
+  asked.questions = []
 })
 
 /** A project in memory holding `files`, opened, with the settings form loaded. */
@@ -73,20 +88,83 @@ describe('loading the form', () => {
     expect(f['contentWarnings.horror.bodyHorror']).toBe(true)
   })
 
-  test('when project.json cannot be read the window shows why, and a later try can succeed', async () => {
-    const { settings, project } = await openWith({ 'project.json': '{}' })
-    const read = vi.spyOn(project, 'readProjectSettings').mockRejectedValueOnce(new Error('project.json is not valid JSON: oops'))
+  test.each([
+    ['cannot be read', null, 'permission denied'],
+    ['is not JSON', '{"name": ', 'not valid JSON'],
+    ['is not an object', '[1, 2]', 'does not hold a JSON object'],
+  ] as const)('when project.json %s the window shows why, never writes it, and a later try can succeed', async (_case, broken, reason) => {
+    const { settings, fx, id, projectJson } = await openWith({ 'project.json': '{"name":"Tale","project.author":"Ada"}' })
+    const readRaw = vi.spyOn(fx.backend, 'readFileRaw')
+    if (broken === null) readRaw.mockRejectedValueOnce(new Error('permission denied'))
+    else await fx.put(id, ['project.json'], broken)
     await settings.load()
     expect(settings.status).toBe('failed')
-    expect(settings.loadError).toContain('not valid JSON')
+    expect(settings.loadError).toContain(reason)
     expect(settings.canSave).toBe(false)
-    read.mockRestore()
+    expect(await settings.save()).toBe(false)
+    if (broken !== null) {
+      expect(await fx.read(id, ['project.json'])).toBe(broken)
+      await fx.put(id, ['project.json'], '{"name":"Tale","project.author":"Ada"}')
+    }
+    readRaw.mockRestore()
     await settings.load()
     expect(settings.status).toBe('ready')
+    expect(settings.form['project.author']).toBe('Ada')
+    expect((await projectJson())['project.author']).toBe('Ada')
   })
 })
 
 describe('changes and saving', () => {
+  test('an edit typed while the save is being written stays unsaved and is written by the next save', async () => {
+    const { settings, fx, projectJson } = await openWith({ 'project.json': '{"name":"Tale"}' })
+    const write = fx.backend.writeFile.bind(fx.backend)
+    let release!: () => void
+    const held = new Promise<void>((resolve) => (release = resolve))
+    vi.spyOn(fx.backend, 'writeFile').mockImplementationOnce(async (path, data) => {
+      await held
+      return write(path, data)
+    })
+    settings.form['project.author'] = 'Ada'
+    const saving = settings.save()
+    await vi.waitFor(() => expect(settings.saving).toBe(true))
+    settings.form['project.tags'] = 'typed during the save'
+    release()
+    expect(await saving).toBe(true)
+    expect((await projectJson())['project.author']).toBe('Ada')
+    expect(settings.dirty).toBe(true)
+    await settings.save()
+    expect((await projectJson())['project.tags']).toBe('typed during the save')
+    expect(settings.dirty).toBe(false)
+  })
+
+  test('a failed write keeps the form unsaved and says why', async () => {
+    const { settings, fx, projectJson } = await openWith({ 'project.json': '{"name":"Tale"}' })
+    vi.spyOn(fx.backend, 'writeFile').mockRejectedValueOnce(new Error('disk full'))
+    settings.form['project.author'] = 'Ada'
+    await expect(settings.save()).rejects.toThrow('disk full')
+    expect([settings.dirty, settings.form['project.author']]).toEqual([true, 'Ada'])
+    expect((await projectJson())['project.author']).toBeUndefined()
+    expect(await settings.save()).toBe(true)
+    expect((await projectJson())['project.author']).toBe('Ada')
+  })
+
+  test.each([
+    ['cancel', 'theirs', true],
+    ['overwrite', 'Ada', false],
+    ['reload', 'theirs', false],
+  ] as const)('project.json changed by another program since it was read is asked about: %s', async (choice, authorInFile, dirtyAfter) => {
+    const { settings, fx, id, projectJson } = await openWith({ 'project.json': '{"name":"Tale"}' })
+    settings.form['project.author'] = 'Ada'
+    await new Promise((resolve) => setTimeout(resolve, 5))
+    await fx.put(id, ['project.json'], JSON.stringify({ name: 'Tale', 'project.author': 'theirs', 'vcs.remote': 'origin' }))
+    asked.conflict = choice
+    expect(await settings.save()).toBe(choice === 'overwrite')
+    expect(asked.questions).toEqual(['changed'])
+    expect((await projectJson())['project.author']).toBe(authorInFile)
+    expect(settings.dirty).toBe(dirtyAfter)
+    expect(settings.form['project.author']).toBe(choice === 'reload' ? 'theirs' : 'Ada')
+  })
+
   test('any edit marks the form changed, undoing it marks it clean again, and nothing is written before Save', async () => {
     const { settings, projectJson } = await openWith({ 'project.json': '{"name":"Tale"}' })
     const before = await projectJson()

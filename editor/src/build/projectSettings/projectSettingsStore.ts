@@ -1,8 +1,14 @@
 // The project settings window's state: a form copy of project.json that edits never write through,
-// whether it differs from what was loaded, and the one write that saves it all.
+// whether it differs from what was last written, and the one write that saves it all. The form is a
+// document: a project.json that cannot be read is an error (never a form of defaults that a save
+// would write over it), and a file changed by another program since is asked about before saving.
 
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
+import { computed, reactive, ref, watch } from 'vue'
+import { createDocument, initialDocumentState, type DocumentFiles, type DocumentFormat } from '@/kit/document/documentModel'
+import { dialogPrompts, documentTexts } from '@/kit/document/documentPrompts'
+import { isPlainObject } from '@/kit/plainValues'
+import { MAX_ROOT_FILE_BYTES, tooLargeProblem } from '@/project/rootFileWriter'
 import { useProjectStore } from '@/project/projectStore'
 import { EDITOR_VERSION } from '@/kit/config/editorConfig'
 import { useFileIndexStore } from '@/project/fileIndexStore'
@@ -10,8 +16,8 @@ import { useProjectFilesStore } from '@/project/projectFilesStore'
 import { splitPath } from '@/project/backends/projectPaths'
 import type { FileMeta } from '@/project/fileMetas'
 import { displayNameProblem } from '@/project/projectName'
-import { formSnapshot, loadForm, recordToWrite, type SettingReader } from './settingsForm'
-import { CUSTOM_RESOLUTION, DISPLAY_LIMITS, RESOLUTION_PRESETS, UNSHOWN_KEYS, defaultForm, presetForSize, type SettingsForm } from './settingsSchema'
+import { formFromRecord, formSnapshot, recordToWrite, type SettingReader } from './settingsForm'
+import { CUSTOM_RESOLUTION, DISPLAY_LIMITS, FORM_KEYS, RESOLUTION_PRESETS, UNSHOWN_KEYS, defaultForm, presetForSize, type SettingsForm } from './settingsSchema'
 import {
   withEntryMoved,
   withEntryPath,
@@ -47,87 +53,169 @@ function choicesWith(current: string, choices: Choice[]): Choice[] {
 
 const pathLabel = (meta: FileMeta) => meta.path.replace(/^assets\//, '')
 
+const PROJECT_JSON = ['project.json']
+
+/** project.json as the settings form: checked when read, and the form's keys when written. */
+export function settingsFormat(projectName: () => string): DocumentFormat<SettingsForm> {
+  return {
+    parse(text) {
+      let value: unknown
+      try {
+        value = JSON.parse(text)
+      } catch (err) {
+        return { ok: false, error: `project.json is not valid JSON: ${err instanceof Error ? err.message : String(err)}` }
+      }
+      if (!isPlainObject(value)) return { ok: false, error: 'project.json does not hold a JSON object' }
+      return { ok: true, doc: formFromRecord(value, projectName()) }
+    },
+    serialise: (form) => {
+      const values = form as unknown as Record<string, unknown>
+      return JSON.stringify(Object.fromEntries(FORM_KEYS.filter((k) => !UNSHOWN_KEYS.includes(k)).map((k) => [k, values[k]])))
+    },
+    missing: () => formFromRecord({}, projectName()),
+    limit: { bytes: MAX_ROOT_FILE_BYTES, problem: (size) => `project.json: ${tooLargeProblem(size)}` },
+  }
+}
+
 export const useProjectSettingsStore = defineStore('projectSettings', () => {
   const project = useProjectStore()
 
   const fileIndex = useFileIndexStore()
   const projectFiles = useProjectFilesStore()
   const form = ref<SettingsForm>(defaultForm())
-  const status = ref<SettingsStatus>('closed')
-  const loadError = ref('')
   const saving = ref(false)
-  /** The form as last loaded or saved; what "unsaved changes" is measured against. */
+  /** The form as last loaded or written; what "unsaved changes" is measured against. */
   const savedSnapshot = ref('')
   const savedName = ref('')
   const resolutionPreset = ref<string>(RESOLUTION_PRESETS[0].id)
 
-  const dirty = computed(() => status.value === 'ready' && formSnapshot(form.value) !== savedSnapshot.value)
-  const nameProblem = computed(() => (status.value === 'ready' ? displayNameProblem(form.value.name, [], savedName.value) : null))
-  const canSave = computed(() => dirty.value && !saving.value && !nameProblem.value)
-
   const read: SettingReader = (key, fallback) => project.readProjectSettings(key, fallback)
 
-  let loadRequest = 0
-
-  /** Fills the form from project.json; the form starts unchanged. */
-  async function load(): Promise<void> {
-    const request = ++loadRequest
-    if (!project.activeBackend) {
-      status.value = 'closed'
-      return
-    }
-    status.value = 'loading'
-    loadError.value = ''
-    try {
-      const loaded = await loadForm(read, project.projectName)
-      if (request !== loadRequest) return
-      form.value = loaded
-      resolutionPreset.value = presetForSize(loaded['display.width'], loaded['display.height'])
-      markSaved()
-      status.value = 'ready'
-    } catch (err) {
-      if (request !== loadRequest) return
-      loadError.value = err instanceof Error ? err.message : String(err)
-      status.value = 'failed'
+  // project.json is read straight from disk (and the project store's copy forgotten, so both agree),
+  // and written through the project store, which keeps the keys this form does not hold.
+  const files = (): DocumentFiles | null => {
+    const backend = project.activeBackend
+    if (!backend) return null
+    return {
+      stat: (path) => backend.stat(path),
+      readFileRaw: (path) => {
+        project.forgetSettings()
+        return backend.readFileRaw(path)
+      },
+      // The keys the form does not show are taken as the project store holds them at this moment.
+      writeFile: async (_path, text) => project.writeProjectSettings(await recordToWrite(JSON.parse(text) as SettingsForm, read)),
     }
   }
 
-  function markSaved(): void {
-    savedSnapshot.value = formSnapshot(form.value)
-    savedName.value = form.value.name
+  const state = reactive(initialDocumentState())
+  let held = false
+  const document = createDocument<SettingsForm>({
+    format: settingsFormat(() => project.projectName),
+    files,
+    prompts: dialogPrompts,
+    texts: documentTexts(),
+    state,
+    slot: {
+      get: () => (held ? form.value : null),
+      set: (doc) => {
+        held = doc !== null
+        form.value = doc ?? defaultForm()
+      },
+    },
+  })
+
+  const status = computed<SettingsStatus>(() => (state.phase === 'idle' ? 'closed' : state.phase))
+  const loadError = computed(() => state.error)
+  const dirty = computed(() => state.phase === 'ready' && formSnapshot(form.value) !== savedSnapshot.value)
+  const nameProblem = computed(() => (status.value === 'ready' ? displayNameProblem(form.value.name, [], savedName.value) : null))
+  const canSave = computed(() => dirty.value && !saving.value && !nameProblem.value)
+
+  // The model counts edits; an edit that brings the form back to what was written counts as none.
+  watch(
+    () => (state.phase === 'ready' ? formSnapshot(form.value) : null),
+    (snapshot) => {
+      if (snapshot === null) return
+      if (snapshot === savedSnapshot.value) state.savedRevision = state.revision
+      else document.touch()
+    },
+    { flush: 'sync' },
+  )
+
+  // Writes of project.json by other parts of this editor (the build panel, the splash migration) are
+  // not changes "on disk" to ask about.
+  watch(
+    () => project.projectJsonWritten,
+    (identity) => {
+      if (identity && state.phase === 'ready') state.identity = identity
+    },
+    { flush: 'sync' },
+  )
+
+  /** Fills the form from project.json; the form starts unchanged. */
+  async function load(): Promise<void> {
+    if (!project.activeBackend) {
+      document.release()
+      return
+    }
+    markSaved(defaultForm())
+    if (await document.open(PROJECT_JSON)) {
+      markSaved(form.value)
+      state.savedRevision = state.revision
+      resolutionPreset.value = presetForSize(form.value['display.width'], form.value['display.height'])
+    }
+  }
+
+  function markSaved(written: SettingsForm): void {
+    savedSnapshot.value = formSnapshot(written)
+    savedName.value = written.name
   }
 
   /** Forgets the form (the window closed); the next opening reads project.json again. */
   function reset(): void {
-    loadRequest++
-    form.value = defaultForm()
-    status.value = 'closed'
-    loadError.value = ''
+    document.release()
     savedSnapshot.value = ''
   }
 
   /**
    * Writes the whole form in one write of project.json, takes over the name and re-reads the module
-   * flags. False when there is nothing to save or the name is not acceptable; a failed write rejects.
+   * flags. False when nothing was written (nothing to save, or the author cancelled or reloaded); a
+   * name that is not acceptable or a failed write rejects, and the form stays unsaved.
    */
   async function save(): Promise<boolean> {
     if (status.value !== 'ready' || saving.value) return false
     if (nameProblem.value) throw new Error(nameProblem.value)
     saving.value = true
     try {
-      const record = await recordToWrite(form.value, read)
-      await project.writeProjectSettings(record)
-      project.projectName = record.name as string
+      // What is written is the form as it is now; an edit made while the write runs stays unsaved.
+      const written: SettingsForm = JSON.parse(JSON.stringify(form.value))
+      written.name = written.name.trim()
+      const outcome = await document.save()
+      if (!outcome.ok) {
+        if (outcome.reason === 'failed') throw new Error(outcome.error)
+        if (outcome.reason === 'reloaded') await load()
+        return false
+      }
+      project.projectName = written.name
       await project.readModules()
-      const values = form.value as unknown as Record<string, unknown>
-      for (const key of UNSHOWN_KEYS) values[key] = record[key]
-      form.value.name = record.name as string
-      form.value['project.zarvokVersion'] = EDITOR_VERSION
-      markSaved()
+      const values = written as unknown as Record<string, unknown>
+      for (const key of UNSHOWN_KEYS) values[key] = await read<unknown>(key, values[key])
+      values['project.zarvokVersion'] = EDITOR_VERSION
+      markSaved(written)
+      // The form takes the written name and the keys it does not show, without counting as an edit.
+      const current = form.value as unknown as Record<string, unknown>
+      if (current.name === written.name || (current.name as string).trim() === written.name) current.name = written.name
+      for (const key of UNSHOWN_KEYS) current[key] = values[key]
+      current['project.zarvokVersion'] = EDITOR_VERSION
       return true
     } finally {
       saving.value = false
     }
+  }
+
+  /** The close question for an unsaved form; false keeps the window open. */
+  function close(saveWith: () => Promise<boolean>): Promise<boolean> {
+    if (!dirty.value) return Promise.resolve(true)
+    return document.close(undefined, saveWith)
   }
 
   // --- edits that touch more than one field -----------------------------------------------------
@@ -221,6 +309,7 @@ export const useProjectSettingsStore = defineStore('projectSettings', () => {
     load,
     reset,
     save,
+    close,
     choosePreset,
     setDisplaySize,
     setGenerativeAIUsed,

@@ -42,6 +42,17 @@ export async function loadForm(read: SettingReader, projectName: string): Promis
   return form
 }
 
+/** The form from the settings record project.json holds (see `loadForm`). */
+export function formFromRecord(record: Record<string, unknown>, projectName: string): SettingsForm {
+  const form = defaultForm()
+  const values = form as unknown as Record<string, unknown>
+  for (const key of FORM_KEYS) {
+    if (Object.prototype.hasOwnProperty.call(record, key) && record[key] !== undefined) values[key] = coerceSetting(key, jsonCopy(record[key]), values[key])
+  }
+  if (!form.name) form.name = projectName
+  return form
+}
+
 /**
  * The record one save writes: every form key in order, the shown ones from the form, the unshown
  * ones as project.json holds them now (their defaults when absent).

@@ -27,6 +27,8 @@ export interface DocumentFormat<T> {
   serialise(doc: T): string
   /** What a file that does not exist stands for; without this a missing file is an error. */
   missing?(path: string[]): T | null
+  /** Files above `bytes` are refused unread (its size is asked first), with `problem` as the reason. */
+  limit?: { bytes: number; problem(size: number): string }
 }
 
 export type ConflictChoice = 'reload' | 'overwrite' | 'cancel'
@@ -140,6 +142,8 @@ export function createDocument<T>(options: DocumentOptions<T>) {
     let identity: DiskIdentity | null
     try {
       identity = await readIdentity(files, path)
+      const limit = options.format.limit
+      if (limit && identity && identity.size > limit.bytes) return { ok: false, failure: 'unparsable', error: limit.problem(identity.size) }
       text = await files.readFileRaw(path)
     } catch (err) {
       return { ok: false, failure: 'unreadable', error: errorText(err) }
