@@ -128,11 +128,16 @@ export async function initialiseRepository(backend: ProjectBackend): Promise<voi
   const scratch = new ScratchFs()
   await git.init({ fs: scratch, dir: '/', defaultBranch: 'main' })
   await scratch.promises.writeFile('/.gitignore', GIT_IGNORE)
-  const entries = [...scratch.nodes.entries()].filter(([path]) => path === '/.git' || path.startsWith('/.git/')).sort(([a], [b]) => a.localeCompare(b))
+  await backend.writeFile(['.gitignore'], GIT_IGNORE)
+  // HEAD is what makes a folder a repository to Git tools, so it is written last: a copy cut short
+  // leaves no half repository that they would try to use.
+  const isHead = (path: string) => path === '/.git/HEAD'
+  const entries = [...scratch.nodes.entries()]
+    .filter(([path]) => path === '/.git' || path.startsWith('/.git/'))
+    .sort(([a], [b]) => Number(isHead(a)) - Number(isHead(b)) || a.localeCompare(b))
   for (const [path, node] of entries) {
     const projectPath: ProjectPath = path.slice(1).split('/')
     if (node.kind === 'dir') await backend.createFolder(projectPath)
     else await backend.writeFile(projectPath, node.bytes)
   }
-  await backend.writeFile(['.gitignore'], GIT_IGNORE)
 }

@@ -174,8 +174,8 @@ const sceneEdit = (page: Page, source: string) =>
   }, source)
 
 test('Ctrl+S pressed while a scene is still loading writes nothing; once loaded, it saves', async () => {
-  const { context, page } = await newPage(browser)
-  await openEditorWithBlankProject(page, server.url, 'Slow Tale')
+  const { context, page } = await newPage(editor.browser)
+  await openEditorWithBlankProject(page, editor.url, 'Slow Tale')
   const original = sceneFile([node('hello', 'text', { props: { content: 'Hello there' } })])
   await withProjectStores(page, `(project, text) => project.createFile(['assets', 'scenes'], 'Main.zvsc', text)`, original)
   await gateBackend(page, 'readFileRaw', 'Main.zvsc')
@@ -190,19 +190,19 @@ test('Ctrl+S pressed while a scene is still loading writes nothing; once loaded,
   await openGate(page)
   await page.locator('[data-test=scene-stage]').waitFor()
   await expect.poll(() => page.locator('[data-test=tree-row] .se-row-name').allTextContents()).toEqual(['hello'])
-  expect(await storedText(page, 'Slow Tale', ['assets', 'scenes', 'Main.zvsc'])).toBe(original)
+  expect(await readStored(page, 'Slow Tale', ['assets', 'scenes', 'Main.zvsc'])).toBe(original)
   // The same key does save once the scene is there, so the refusal above was the loading state's.
   await sceneEdit(page, `(s) => s.addNode('__root__', 'container')`)
   await sceneWindow.locator('.zv-window-title').click()
   await page.keyboard.press('Control+s')
   await expect.poll(() => writesTo(page, 'Main.zvsc')).toBe(1)
-  await expect.poll(async () => JSON.parse(await storedText(page, 'Slow Tale', ['assets', 'scenes', 'Main.zvsc'])).root.children.length).toBe(2)
+  await expect.poll(async () => JSON.parse((await readStored(page, 'Slow Tale', ['assets', 'scenes', 'Main.zvsc']))!).root.children.length).toBe(2)
   await context.close()
 })
 
 test('an edit typed while a character is being saved stays unsaved and is saved next', async () => {
-  const { context, page } = await newPage(browser)
-  await openEditorWithBlankProject(page, server.url, 'Hero Tale')
+  const { context, page } = await newPage(editor.browser)
+  await openEditorWithBlankProject(page, editor.url, 'Hero Tale')
   const path = ['assets', 'characters', 'hero.zvch']
   const hero = JSON.stringify({ key: 'hero', name: 'Hero', description: '', tags: [], variants: {}, properties: {} })
   await withProjectStores(page, `(project, text) => project.createFile(['assets', 'characters'], 'hero.zvch', text)`, hero)
@@ -215,14 +215,14 @@ test('an edit typed while a character is being saved stays unsaved and is saved 
   await expect.poll(() => heldAtGate(page)).toBe(1)
   await editor.locator('[data-test=character-notes]').fill('typed during the save')
   await openGate(page)
-  await expect.poll(async () => JSON.parse(await storedText(page, 'Hero Tale', path)).name).toBe('Hero One')
-  expect(JSON.parse(await storedText(page, 'Hero Tale', path)).description).toBe('')
+  await expect.poll(async () => JSON.parse((await readStored(page, 'Hero Tale', path))!).name).toBe('Hero One')
+  expect(JSON.parse((await readStored(page, 'Hero Tale', path))!).description).toBe('')
   // Still unsaved: the window says so and the workspace knows.
   await expect.poll(() => editor.locator('[data-test=character-save]').getAttribute('class')).toContain('is-primary')
   expect(await withProjectStores(page, `(project) => project.hasUnsavedWork`)).toBe(true)
 
   await editor.locator('[data-test=character-save]').click()
-  await expect.poll(async () => JSON.parse(await storedText(page, 'Hero Tale', path)).description).toBe('typed during the save')
+  await expect.poll(async () => JSON.parse((await readStored(page, 'Hero Tale', path))!).description).toBe('typed during the save')
   await expect.poll(() => editor.locator('[data-test=character-save]').getAttribute('class')).not.toContain('is-primary')
   await context.close()
 })
@@ -231,9 +231,9 @@ test.each([
   ['Keep my changes', 'held'],
   ['Load from disk', 'disk'],
 ] as const)('a scene with unsaved changes from an earlier session whose file changed on disk asks: %s', async (answer, wins) => {
-  const { context, page } = await newPage(browser)
+  const { context, page } = await newPage(editor.browser)
   const project = `Held Tale ${wins}`
-  await openEditorWithBlankProject(page, server.url, project)
+  await openEditorWithBlankProject(page, editor.url, project)
   const path = ['assets', 'scenes', 'Main.zvsc']
   await withProjectStores(page, `(project, text) => project.createFile(['assets', 'scenes'], 'Main.zvsc', text)`, sceneFile([node('mine', 'container')]))
   await withProjectStores(page, `(project, path) => { project.isFileManagerOpen = false; project.openFile(path) }`, path)
@@ -261,13 +261,13 @@ test.each([
     await expect.poll(names).toEqual(['pulled'])
     expect(await sceneEdit(page, `(s) => s.isDirty`)).toBe(false)
   }
-  expect(await storedText(page, project, path)).toBe(pulled)
+  expect(await readStored(page, project, path)).toBe(pulled)
   await context.close()
 })
 
 test('a variable whose write fails stays shown as unsaved with the reason, "Save now" writes it, and closing asks', async () => {
-  const { context, page } = await newPage(browser)
-  await openEditorWithBlankProject(page, server.url, 'Vars Tale')
+  const { context, page } = await newPage(editor.browser)
+  await openEditorWithBlankProject(page, editor.url, 'Vars Tale')
   await withProjectStores(
     page,
     `(project) => {
@@ -280,7 +280,7 @@ test('a variable whose write fails stays shown as unsaved with the reason, "Save
     }`,
   )
   const failWrites = (on: boolean) => page.evaluate((v) => ((window as unknown as { __failVariables: boolean }).__failVariables = v), on)
-  const inFile = async () => JSON.parse((await storedText(page, 'Vars Tale', ['variables.json']).catch(() => '{}')) || '{}')
+  const inFile = async () => JSON.parse((await readStored(page, 'Vars Tale', ['variables.json']).catch(() => '{}')) || '{}')
   await page.getByRole('button', { name: 'Variables Manager' }).click()
   const manager = page.locator('[data-test=variables-manager]')
   async function add(name: string, value: string) {

@@ -9,7 +9,7 @@ import path from 'node:path'
 import { promisify } from 'node:util'
 import { writeGameProject } from '../support/builtGame'
 import { repoRoot } from '../support/browser'
-import { startDesktopHost, windowsTitled } from '../support/desktopHost'
+import { endProcessesOfHome, startDesktopHost, windowsTitled } from '../support/desktopHost'
 import { waitFor } from '../support/waitFor'
 import { WebDriver, type Session } from '../support/webdriver'
 import { testScenes } from '../fixtures/testScenes'
@@ -77,6 +77,7 @@ async function startPlayer(unpacked: string): Promise<Player> {
     async stop() {
       await Promise.race([session.delete().catch(() => {}), new Promise((r) => setTimeout(r, 10_000))])
       await driver.stop()
+      await endProcessesOfHome(home)
     },
   }
 }

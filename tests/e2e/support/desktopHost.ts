@@ -39,6 +39,46 @@ function installUrlRecorder(home: string, config: string, data: string): void {
   )
 }
 
+/** Process ids of everything still running with `home` as its HOME (the host and its web processes). */
+function processesOfHome(home: string): number[] {
+  const wanted = `HOME=${home}\0`
+  const found: number[] = []
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue
+    try {
+      if (fs.readFileSync(`/proc/${entry}/environ`, 'latin1').includes(wanted)) found.push(Number(entry))
+    } catch {
+      // gone already, or not ours to read
+    }
+  }
+  return found
+}
+
+/**
+ * Ends whatever a test started with this HOME and waits until it is gone. On a loaded machine a
+ * host can outlive its WebDriver session; left running, its windows would be counted by the next
+ * test that looks for the editor's window.
+ */
+export async function endProcessesOfHome(home: string): Promise<void> {
+  // Five seconds to finish on their own (web processes may still be writing storage and caches),
+  // then asked to end, then made to.
+  for (let round = 0; round < 80; round++) {
+    const left = processesOfHome(home)
+    if (left.length === 0) return
+    if (round >= 50) {
+      for (const pid of left) {
+        try {
+          process.kill(pid, round < 60 ? 'SIGTERM' : 'SIGKILL')
+        } catch {
+          // already gone
+        }
+      }
+    }
+    await new Promise((r) => setTimeout(r, 100))
+  }
+  throw new Error(`processes with HOME=${home} would not end: ${processesOfHome(home).join(', ')}`)
+}
+
 export async function startDesktopHost(options: { args?: string[]; home?: string } = {}): Promise<DesktopHost> {
   if (!fs.existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: run make native`)
   const home = options.home ?? fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-home-'))
@@ -76,7 +116,7 @@ export async function startDesktopHost(options: { args?: string[]; home?: string
       // Deleting the session closes the host; a host that hangs must not hang the test run.
       await Promise.race([session.delete().catch(() => {}), new Promise((r) => setTimeout(r, 10_000))])
       await driver.stop()
-      // The web processes may still be writing their caches for a moment after the session ends.
+      await endProcessesOfHome(home)
       if (!keepHome) {
         try {
           fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 })
