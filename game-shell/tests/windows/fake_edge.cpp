@@ -1,0 +1,69 @@
+// Stands in for msedge.exe in the shell's test under wine: records the command line it was given and
+// what the game server answered for the --app address, then ends as if the player closed the window.
+// Writes "<folder of this exe>\\edge-log.txt".
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0) {
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
+  }
+  return out;
+}
+
+// GET / from http://127.0.0.1:<port>/; the whole answer, headers included.
+std::string fetch(const std::string& url) {
+  const std::string prefix = "http://127.0.0.1:";
+  if (url.rfind(prefix, 0) != 0) return "bad url";
+  const auto port = static_cast<u_short>(std::stoi(url.substr(prefix.size())));
+  WSADATA data;
+  ::WSAStartup(MAKEWORD(2, 2), &data);
+  const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return "connect failed";
+  const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+  ::send(s, request.data(), static_cast<int>(request.size()), 0);
+  std::string answer;
+  char buffer[4096];
+  int got;
+  while ((got = ::recv(s, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
+  ::closesocket(s);
+  return answer;
+}
+
+}  // namespace
+
+int main() {
+  int count = 0;
+  wchar_t** args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::string log;
+  std::string app;
+  for (int i = 1; i < count; ++i) {
+    const auto arg = utf8(args[i]);
+    log += "arg " + arg + "\n";
+    if (arg.rfind("--app=", 0) == 0) app = arg.substr(6);
+  }
+  log += "answer\n" + fetch(app);
+
+  wchar_t self[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, length);
+  path = path.substr(0, path.find_last_of(L'\\') + 1) + L"edge-log.txt";
+  FILE* out = _wfopen(path.c_str(), L"wb");
+  if (!out) return 2;
+  std::fwrite(log.data(), 1, log.size(), out);
+  std::fclose(out);
+  return 0;
+}

@@ -1,0 +1,66 @@
+#!/bin/sh
+# Runs the Windows shell under wine, started from another working folder:
+#  - with no game folder beside it, it ends with status 1 and the exact message on the error stream;
+#  - with a game, it serves game/ on 127.0.0.1 and starts "Edge" (a stand-in that records its command
+#    line and fetches the page) in app mode with this game's own profile folder and the window size
+#    from shell.config.json; a second start gets the same address and folder (saves survive), and
+#    another game gets another folder.
+# Usage: windows_shell_wine.sh WINE SHELL_EXE FAKE_EDGE_EXE WORK_FOLDER
+set -u
+wine="$1"; shell_exe="$2"; fake_edge="$3"; work="$4"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+fail() { printf 'FAIL: %s\n' "$*"; exit 1; }
+
+rm -rf "$work/run"
+mkdir -p "$work/run/lonely" "$work/run/lantern/game" "$work/run/other/game"
+edge_dir="$WINEPREFIX/drive_c/Program Files/Microsoft/Edge/Application"
+rm -f "$edge_dir/msedge.exe" "$edge_dir/edge-log.txt"
+
+# No game folder: the message, then status 1. (The alert has no display to appear on under wine.)
+cp "$shell_exe" "$work/run/lonely/ZarvokPlayer.exe"
+(cd / && "$wine" "$work/run/lonely/ZarvokPlayer.exe" >"$work/run/out.txt" 2>"$work/run/err.txt")
+status=$?
+[ $status = 1 ] || fail "status $status without a game folder"
+grep -qxF "Couldn't find a 'game' folder with index.html next to this app. Make sure ZarvokPlayer stays in the same folder it was unzipped into." "$work/run/err.txt" ||
+  fail "message missing; error stream: $(cat "$work/run/err.txt")"
+
+mkdir -p "$edge_dir"
+cp "$fake_edge" "$edge_dir/msedge.exe"
+make_game() { # folder name
+  cp "$shell_exe" "$1/ZarvokPlayer.exe"
+  printf '<!doctype html><title>%s</title><p>page of %s</p>' "$2" "$2" >"$1/game/index.html"
+  printf '{"project":{"name":"%s","author":"Ana"}}' "$2" >"$1/game/meta.json"
+  printf '{\n  "title": "%s",\n  "width": 800,\n  "height": 600\n}' "$2" >"$1/shell.config.json"
+}
+make_game "$work/run/lantern" "Lantern Tale"
+make_game "$work/run/other" "Other Tale"
+
+play() { # folder -> prints the stand-in's log
+  rm -f "$edge_dir/edge-log.txt"
+  (cd / && "$wine" "$1/ZarvokPlayer.exe" >"$work/run/out.txt" 2>"$work/run/err.txt")
+  status=$?
+  [ $status = 0 ] || fail "status $status playing $1; error stream: $(cat "$work/run/err.txt")"
+  [ -f "$edge_dir/edge-log.txt" ] || fail "Edge was not started for $1"
+  tr -d '\r' <"$edge_dir/edge-log.txt"
+}
+first=$(play "$work/run/lantern")
+printf '%s\n' "$first" | grep -Eq '^arg --app=http://127\.0\.0\.1:[0-9]+/$' || fail "no app-mode address: $first"
+printf '%s\n' "$first" | grep -q '^HTTP/1.1 200' || fail "the game page was not served: $first"
+printf '%s\n' "$first" | grep -qF '<p>page of Lantern Tale</p>' || fail "wrong page: $first"
+profile=$(printf '%s\n' "$first" | sed -n 's/^arg --user-data-dir=//p')
+printf '%s\n' "$profile" | grep -Eq '\\zarvok-player\\lantern-tale-[0-9a-f]{16}$' || fail "profile folder: '$profile'"
+size=$(printf '%s\n' "$first" | sed -n 's/^arg --window-size=//p')
+width=${size%,*}; height=${size#*,}
+[ "$width" -ge 800 ] && [ "$width" -lt 900 ] && [ "$height" -gt 600 ] && [ "$height" -lt 700 ] ||
+  fail "window size '$size' does not fit an inner 800 x 600"
+
+again=$(play "$work/run/lantern")
+[ "$(printf '%s\n' "$again" | grep '^arg --app=')" = "$(printf '%s\n' "$first" | grep '^arg --app=')" ] || fail "address changed between runs"
+[ "$(printf '%s\n' "$again" | sed -n 's/^arg --user-data-dir=//p')" = "$profile" ] || fail "profile changed between runs"
+
+other=$(play "$work/run/other")
+other_profile=$(printf '%s\n' "$other" | sed -n 's/^arg --user-data-dir=//p')
+printf '%s\n' "$other_profile" | grep -Eq '\\other-tale-[0-9a-f]{16}$' || fail "other game's profile: '$other_profile'"
+[ "$(printf '%s\n' "$other" | grep '^arg --app=')" != "$(printf '%s\n' "$first" | grep '^arg --app=')" ] || fail "two games share an origin"
+printf '%s\n' "ok: $(printf '%s\n' "$first" | grep '^arg --app=') profile $profile size $size"
