@@ -2,8 +2,9 @@
 # Runs the Windows shell under wine, started from another working folder:
 #  - with no game folder beside it, it ends with status 1 and the exact message on the error stream;
 #  - with a game, it serves game/ on 127.0.0.1 and starts "Edge" (a stand-in that records its command
-#    line and fetches the page) in app mode with this game's own profile folder and the window size
-#    from shell.config.json; a second start gets the same address and folder (saves survive), and
+#    line and fetches pages) in app mode with this game's own profile folder and the window size
+#    from shell.config.json; the Windows file layer below the server answers folders, byte ranges
+#    and large files, and nothing outside game/ (parent steps, backslashes, devices, data streams); a second start gets the same address and folder (saves survive), and
 #    another game gets another folder.
 # Usage: windows_shell_wine.sh WINE SHELL_EXE FAKE_EDGE_EXE WORK_FOLDER
 set -u
@@ -44,7 +45,36 @@ play() { # folder -> prints the stand-in's log
   [ -f "$edge_dir/edge-log.txt" ] || fail "Edge was not started for $1"
   tr -d '\r' <"$edge_dir/edge-log.txt"
 }
+mkdir -p "$work/run/lantern/game/sub" "$work/run/lantern/game/assets"
+printf 'sub page' >"$work/run/lantern/game/sub/index.html"
+printf 'abcdefgh' >"$work/run/lantern/game/assets/a.txt"
+head -c 300000 /dev/zero | tr '\0' 'x' >"$work/run/lantern/game/assets/big.bin"
+cat >"$edge_dir/edge-requests.txt" <<'REQUESTS'
+/sub
+/sub/
+/assets/a.txt bytes=2-4
+/assets/big.bin
+/missing.txt
+/..%2fshell.config.json
+/%2e%2e/shell.config.json
+/sub%5c..%5c..%5cshell.config.json
+/CON
+/index.html::$DATA
+REQUESTS
 first=$(play "$work/run/lantern")
+rm -f "$edge_dir/edge-requests.txt"
+expect() { # request, then the summary line the stand-in must have written for it
+  printf '%s\n' "$first" | grep -qxF "== $1 | $2" || fail "$1: expected '$2', got '$(printf '%s\n' "$first" | grep -F "== $1 |")'"
+}
+expect /sub 'HTTP/1.1 301 Moved Permanently | /sub/ | 0 | '
+expect /sub/ 'HTTP/1.1 200 OK |  | 8 | sub page'
+expect /assets/a.txt 'HTTP/1.1 206 Partial Content |  | 3 | cde'
+expect /assets/big.bin 'HTTP/1.1 200 OK |  | 300000 | '
+for refused in /missing.txt /..%2fshell.config.json /%2e%2e/shell.config.json /sub%5c..%5c..%5cshell.config.json /CON \
+               '/index.html::$DATA'; do
+  printf '%s\n' "$first" | grep -F "== $refused |" | grep -q ' | HTTP/1.1 404 Not Found | ' ||
+    fail "$refused was not refused: $(printf '%s\n' "$first" | grep -F "== $refused |")"
+done
 printf '%s\n' "$first" | grep -Eq '^arg --app=http://127\.0\.0\.1:[0-9]+/$' || fail "no app-mode address: $first"
 printf '%s\n' "$first" | grep -q '^HTTP/1.1 200' || fail "the game page was not served: $first"
 printf '%s\n' "$first" | grep -qF '<p>page of Lantern Tale</p>' || fail "wrong page: $first"
