@@ -4,7 +4,8 @@
 #  - with a game, it serves game/ on 127.0.0.1 and starts "Edge" (a stand-in that records its command
 #    line and fetches pages) in app mode with this game's own profile folder and the window size
 #    from shell.config.json; the Windows file layer below the server answers folders, byte ranges
-#    and large files, and nothing outside game/ (parent steps, backslashes, devices, data streams); a second start gets the same address and folder (saves survive), and
+#    and large files, and nothing outside game/ (parent steps, backslashes, devices, data streams);
+#    a second start while the game's window is open starts no second Edge; a second start gets the same address and folder (saves survive), and
 #    another game gets another folder.
 # Usage: windows_shell_wine.sh WINE SHELL_EXE FAKE_EDGE_EXE WORK_FOLDER
 set -u
@@ -88,6 +89,25 @@ width=${size%,*}; height=${size#*,}
 again=$(play "$work/run/lantern")
 [ "$(printf '%s\n' "$again" | grep '^arg --app=')" = "$(printf '%s\n' "$first" | grep '^arg --app=')" ] || fail "address changed between runs"
 [ "$(printf '%s\n' "$again" | sed -n 's/^arg --user-data-dir=//p')" = "$profile" ] || fail "profile changed between runs"
+
+# Started again while its window is open, a game leaves that window alone and starts no other Edge.
+touch "$edge_dir/edge-hold.txt"
+rm -f "$edge_dir/edge-log.txt"
+(cd / && "$wine" "$work/run/lantern/ZarvokPlayer.exe" >/dev/null 2>&1) &
+open_pid=$!
+tries=0
+until [ -f "$edge_dir/edge-log.txt" ]; do
+  tries=$((tries + 1)); [ $tries -lt 300 ] || { rm -f "$edge_dir/edge-hold.txt"; fail "the first window never opened"; }
+  sleep 0.1
+done
+rm -f "$edge_dir/edge-log.txt"
+(cd / && "$wine" "$work/run/lantern/ZarvokPlayer.exe" >"$work/run/out.txt" 2>"$work/run/err.txt")
+status=$?
+rm -f "$edge_dir/edge-hold.txt"
+wait $open_pid || fail "the first start ended with status $?"
+[ $status = 0 ] || fail "second start while open: status $status"
+[ ! -f "$edge_dir/edge-log.txt" ] || fail "a second start while the game is open started Edge again"
+grep -qxF "this game is already open" "$work/run/err.txt" || fail "second start said: $(cat "$work/run/err.txt")"
 
 other=$(play "$work/run/other")
 other_profile=$(printf '%s\n' "$other" | sed -n 's/^arg --user-data-dir=//p')

@@ -102,9 +102,28 @@ struct WindowsShell final : zarvok::shell::ShellPlatform {
   std::filesystem::path userCacheFolder() override { return userDataFolder(); }
 
   int runWindow(const WindowRequest& request) override;
+
+ private:
+  int openEdge(const WindowRequest& request);
 };
 
 int WindowsShell::runWindow(const WindowRequest& request) {
+  // A second start of a game that is already open would hand its address to the Edge that owns the
+  // profile and end at once, taking its server with it: the player would get a window that cannot
+  // load. The open window is the game; this start does nothing.
+  const std::wstring gate = L"Local\\ZarvokPlayer-" + request.dataFolder.filename().wstring();
+  HANDLE running = ::CreateMutexW(nullptr, FALSE, gate.c_str());
+  if (running && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+    std::cerr << "this game is already open\n";
+    ::CloseHandle(running);
+    return 0;
+  }
+  const int status = openEdge(request);
+  if (running) ::CloseHandle(running);
+  return status;
+}
+
+int WindowsShell::openEdge(const WindowRequest& request) {
   const auto edge = findEdge();
   if (edge.empty()) {
     zarvok::shell::showFatalError(*this, std::cerr, "Couldn't open a window: Microsoft Edge was not found");

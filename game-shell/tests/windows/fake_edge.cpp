@@ -2,7 +2,8 @@
 // what the game server answered for the --app address, then ends as if the player closed the window.
 // Writes "<folder of this exe>\\edge-log.txt". When "edge-requests.txt" lies beside it, each of its
 // lines ("<path>" or "<path> <Range header value>") is asked of the server too, and summed up in one
-// line: "== <path> | <status line> | <Location> | <body length> | <body, when short>".
+// line: "== <path> | <status line> | <Location> | <body length> | <body, when short>". While
+// "edge-hold.txt" lies beside it, it stays running after writing the log, like an open window.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -94,5 +95,9 @@ int main() {
   if (!out) return 2;
   std::fwrite(log.data(), 1, log.size(), out);
   std::fclose(out);
+  // The window stays "open" while "edge-hold.txt" lies beside it (at most a minute).
+  for (int i = 0; i < 600 && ::GetFileAttributesW((folder + L"edge-hold.txt").c_str()) != INVALID_FILE_ATTRIBUTES; ++i) {
+    ::Sleep(100);
+  }
   return 0;
 }
