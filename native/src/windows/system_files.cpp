@@ -129,7 +129,9 @@ FileHandle openFile(const fs::path& path, OpenMode mode, std::error_code& ec) {
 
 // Windows has no lookup relative to an open folder in its documented API, so the walk goes one name
 // at a time from the folder's current path, opening each step itself rather than what it may point
-// to, and refusing every reparse point (symbolic links, junctions), which could lead out.
+// to, and refusing every reparse point (symbolic links, junctions), which could lead out. Each folder
+// on the way stays open, without delete sharing, until the walk ends: it cannot be renamed or swapped
+// for a junction between being checked and being walked through.
 FileHandle openBelow(const FileHandle& folder, const std::vector<std::string>& names, std::error_code& ec) {
   for (const auto& name : names) {
     // ':' would name an alternate data stream of the file before it.
@@ -143,6 +145,7 @@ FileHandle openBelow(const FileHandle& folder, const std::vector<std::string>& n
     ec = lastError();
     return FileHandle();
   }
+  std::vector<FileHandle> onTheWay;
   FileHandle current;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
@@ -152,12 +155,14 @@ FileHandle openBelow(const FileHandle& folder, const std::vector<std::string>& n
       return FileHandle();
     }
     path.append(L"\\").append(name);
-    HANDLE next = ::CreateFileW(path.c_str(), last ? GENERIC_READ : FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE next = ::CreateFileW(path.c_str(), last ? GENERIC_READ : FILE_READ_ATTRIBUTES,
+                                last ? kShareAll : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (next == INVALID_HANDLE_VALUE) {
       ec = lastError();
       return FileHandle();
     }
+    if (current) onTheWay.push_back(std::move(current));
     current = adopt(next);
     const auto info = describe(next, ec);
     if (!info) return FileHandle();
