@@ -21,10 +21,10 @@ native: editor
 	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEDITOR_DIST=$(CURDIR)/$(BUILD)/editor-dist >/dev/null
 	@cmake --build $(NATIVE) -j $(JOBS)
 
-# Only the player shell, copied into the editor's build where `make serve` serves it.
+# Only the player shells, copied into the editor's build where `make serve` serves it.
 shell: editor
 	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEDITOR_DIST=$(CURDIR)/$(BUILD)/editor-dist >/dev/null
-	@cmake --build $(NATIVE) --target publish_linux_shell -j $(JOBS)
+	@cmake --build $(NATIVE) --target publish_shells -j $(JOBS)
 
 build: native
 

@@ -13,6 +13,7 @@ APT_PACKAGES=(
   gstreamer1.0-libav gstreamer1.0-plugins-good
   chromium fonts-dejavu-core fonts-noto-cjk
   zip unzip curl ca-certificates time wrk
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 )
 
 missing=()

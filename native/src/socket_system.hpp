@@ -1,7 +1,8 @@
 #pragma once
 
 // The socket calls the static server needs beyond Asio, behind one interface; each platform has its
-// own implementation file (src/posix/ today).
+// own implementation file (src/posix/, src/windows/).
+// Sockets travel as int: a Windows SOCKET is a kernel handle, and those have 32 significant bits.
 
 #include <cstdint>
 #include <vector>

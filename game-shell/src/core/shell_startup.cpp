@@ -74,7 +74,9 @@ GameIdentity gameIdentity(const std::filesystem::path& baseFolder) {
   } else {
     std::error_code error;
     auto where = std::filesystem::weakly_canonical(std::filesystem::absolute(baseFolder, error), error);
-    identity.key = "folder:" + where.string();
+    // UTF-8 on every system: a Windows path may hold characters its code page cannot.
+    const auto utf8 = where.u8string();
+    identity.key = "folder:" + std::string(utf8.begin(), utf8.end());
   }
   const auto hash = fnv1a(identity.key);
   char hex[17];

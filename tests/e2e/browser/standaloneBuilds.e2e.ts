@@ -1,7 +1,7 @@
 // The Build window in Chromium against the editor as `make serve` serves it: a standalone target
-// whose shell is not there fails with the not-found message and leaves no archive (the server
-// answers the shell's path with 404, not with the editor's page); the Linux target, whose shell
-// `make` builds, gives an archive with the shell executable beside the game.
+// whose shell is not there (the Mac one) fails with the not-found message and leaves no archive (the
+// server answers the shell's path with 404, not with the editor's page); the Linux and Windows
+// targets, whose shells `make` builds, give an archive with the shell executable beside the game.
 
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
@@ -65,9 +65,10 @@ async function addStartScene(page: Page, folder: string) {
   }, folder)
 }
 
-test('a missing shell fails the build with its message and no archive; the Linux shell is packed', async () => {
-  // The Windows shell is never built here; the Linux one is, by make.
-  expect(fs.existsSync(path.join(editorDist, 'runtime-shells/windows/ZarvokPlayer.exe'))).toBe(false)
+test('a missing shell fails the build with its message and no archive; the Linux and Windows shells are packed', async () => {
+  // The Mac shell is never built here; the Linux and Windows ones are, by make.
+  expect(fs.existsSync(path.join(editorDist, 'runtime-shells/mac/ZarvokPlayer'))).toBe(false)
+  expect(fs.existsSync(path.join(editorDist, 'runtime-shells/windows/ZarvokPlayer.exe'))).toBe(true)
   expect(fs.existsSync(path.join(editorDist, 'runtime-shells/linux/ZarvokPlayer'))).toBe(true)
 
   const { context, page, errors } = await newPage(browser)
@@ -80,7 +81,7 @@ test('a missing shell fails the build with its message and no archive; the Linux
         ),
       ),
     ),
-  ).toEqual([404, 404, 404, 200])
+  ).toEqual([200, 404, 404, 200])
 
   await createBlankProject(page, 'Shell Game')
   await addStartScene(page, 'Shell Game')
@@ -91,11 +92,11 @@ test('a missing shell fails the build with its message and no archive; the Linux
   const panel = page.getByRole('dialog', { name: 'Build' })
   await panel.locator('[data-test=mode-dev]').click()
 
-  await panel.locator('[data-test=target]').selectOption({ label: 'Windows App' })
+  await panel.locator('[data-test=target]').selectOption({ label: 'Mac App' })
   await panel.getByRole('button', { name: 'Build Project' }).click()
   await panel.locator('[data-test=error]').waitFor({ timeout: 30_000 })
   const message =
-    'Standalone Windows shell binary not found at /runtime-shells/windows/ZarvokPlayer.exe - build it first (see game-shell/README.md)'
+    'Standalone Mac shell binary not found at /runtime-shells/mac/ZarvokPlayer - build it first (see game-shell/README.md)'
   expect(await panel.locator('[data-test=error]').textContent()).toContain(message)
   expect(await panel.locator('[data-test=log]').textContent()).toContain(message)
   expect(await panel.getByRole('button', { name: 'Download ZIP' }).count()).toBe(0)
@@ -110,6 +111,16 @@ test('a missing shell fails the build with its message and no archive; the Linux
   expect(Number(shell.unixPermissions) & 0o777).toBe(0o755)
   expect(Buffer.from(await shell.async('uint8array')).equals(fs.readFileSync(path.join(editorDist, 'runtime-shells/linux/ZarvokPlayer')))).toBe(true)
   expect(zip.file('game/index.html')).not.toBeNull()
+
+  await panel.locator('[data-test=target]').selectOption({ label: 'Windows App' })
+  await panel.getByRole('button', { name: 'Build Project' }).click()
+  await panel.locator('[data-test=done]').waitFor({ timeout: 30_000 })
+  const [windowsDownload] = await Promise.all([page.waitForEvent('download'), panel.getByRole('button', { name: 'Download ZIP' }).click()])
+  const windowsZip = await JSZip.loadAsync(fs.readFileSync((await windowsDownload.path())!))
+  const exe = windowsZip.file('ZarvokPlayer.exe')!
+  expect(Buffer.from(await exe.async('uint8array')).equals(fs.readFileSync(path.join(editorDist, 'runtime-shells/windows/ZarvokPlayer.exe')))).toBe(true)
+  expect(Object.keys(windowsZip.files).filter((name) => !name.startsWith('game/')).sort()).toEqual(['README.txt', 'ZarvokPlayer.exe', 'shell.config.json'])
+  expect(windowsZip.file('game/index.html')).not.toBeNull()
   expect(errors.filter((e) => !e.includes('404'))).toEqual([])
   await context.close()
 })

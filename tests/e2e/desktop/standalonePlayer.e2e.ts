@@ -162,7 +162,7 @@ describe('playing', () => {
   })
 })
 
-test('the desktop editor serves the Linux shell it embeds, and 404 for any other shell path', async () => {
+test('the desktop editor serves the Linux and Windows shells it embeds, and 404 for any other shell path', async () => {
   const host = await startDesktopHost()
   try {
     const answers = await host.session.evaluate(
@@ -174,9 +174,10 @@ test('the desktop editor serves the Linux shell it embeds, and 404 for any other
       [['/runtime-shells/linux/ZarvokPlayer', '/runtime-shells/windows/ZarvokPlayer.exe', '/runtime-shells/mac/ZarvokPlayer', '/runtime-shells/']],
     )
     const shell = fs.readFileSync(path.join(repoRoot, 'build/native/game-shell/ZarvokPlayer'))
+    const windowsShell = fs.readFileSync(path.join(repoRoot, 'build/editor-dist/runtime-shells/windows/ZarvokPlayer.exe'))
     expect(answers).toEqual([
       [200, shell.length, [0x7f, 0x45, 0x4c, 0x46]],
-      [404, 0, []],
+      [200, windowsShell.length, [0x4d, 0x5a, 0x90, 0x00]],
       [404, 0, []],
       [404, 0, []],
     ])

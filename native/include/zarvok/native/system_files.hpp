@@ -2,7 +2,7 @@
 
 // The few file-system calls that std::filesystem does not offer (open handles, lookups pinned below
 // an open folder, durable writes), behind one portable interface. Each platform has its own
-// implementation file (src/posix/ today); nothing else in the host or the player shell calls the
+// implementation file (src/posix/, src/windows/); nothing else in the host or the player shell calls the
 // system's file API directly. Errors come back as std::error_code in the system category.
 
 #include <cstdint>
@@ -19,7 +19,11 @@ namespace zarvok {
 // An open file or folder that closes itself.
 class FileHandle {
  public:
+#ifdef _WIN32
+  using Native = void*;  // a HANDLE; a failed open is stored as none, never INVALID_HANDLE_VALUE
+#else
   using Native = int;
+#endif
   FileHandle() = default;
   explicit FileHandle(Native handle) : handle_(handle) {}
   FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
@@ -34,7 +38,11 @@ class FileHandle {
   std::error_code close();
 
  private:
+#ifdef _WIN32
+  static constexpr Native kNone = nullptr;
+#else
   static constexpr Native kNone = -1;
+#endif
   Native handle_ = kNone;
 };
 
