@@ -1,5 +1,5 @@
-// The command line's streaming archive writer against the in-memory one: for the same project the
-// two archives hold the same entries (names, order, modes, uncompressed bytes), and a build of a
+// The archive writers against each other: the in-memory one, the command line's streaming one and
+// the browser's worker one (its worker run in-process) hold, for the same project, the same entries (names, order, modes, uncompressed bytes), and a build of a
 // project with a 300 MB asset stays within a memory ceiling, measured on the bundled command line
 // running as a child process.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
@@ -13,10 +13,12 @@ import JSZip from 'jszip'
 import { createBuildManager } from '../../editor/src/build/buildPipeline'
 import { fakeServices, metasFor } from '../../editor/src/build/testing/buildTestKit'
 import { fixtureProject } from '../../editor/src/build/testing/fixtureProject'
-import { ArchiveSourceMissing, FILE_MODE, type ArchiveEntry } from '../../editor/src/build/archivePlan'
+import { ArchiveSourceMissing, FILE_MODE, type ArchiveEntry } from '../../editor/src/build/archive/archivePlan'
 import { writeFixture } from './fixtureOnDisk'
 import { NodeProjectBackend } from './nodeProjectBackend'
 import { streamingZipWriter, type StreamingZipOptions } from './streamingZipWriter'
+import { workerArchiveWriter, type ArchiveWorkerPort } from '../../editor/src/build/archive/workerArchiveWriter'
+import { archiveWorkerHandler, type FromArchiveWorker } from '../../editor/src/build/archive/archiveWorkerProtocol'
 
 const here = path.dirname(fileURLToPath(import.meta.url))
 const dirs: string[] = []
@@ -67,7 +69,7 @@ async function entriesOf(data: Uint8Array): Promise<EntryView[]> {
   return out
 }
 
-async function buildBothWays(target: string, writerOptions: Partial<StreamingZipOptions>) {
+async function buildEveryWay(target: string, writerOptions: Partial<StreamingZipOptions>) {
   const folder = writeFixture(project())
   dirs.push(folder)
   const backend = new NodeProjectBackend()
@@ -83,23 +85,42 @@ async function buildBothWays(target: string, writerOptions: Partial<StreamingZip
     streamingZipWriter({ destination, diskPath: (p) => backend.diskPath(p)!, ...writerOptions }),
   )
   if (!streamed.ok) throw new Error(streamed.error)
-  return { memory: new Uint8Array(await inMemory.zipBlob.arrayBuffer()), destination, size: streamed.archive.size }
+  const viaWorker = await manager.buildArchive(options, workerArchiveWriter(inProcessWorker))
+  if (!viaWorker.ok) throw new Error(viaWorker.error)
+  return {
+    memory: new Uint8Array(await inMemory.zipBlob.arrayBuffer()),
+    worker: new Uint8Array(await viaWorker.archive.blob.arrayBuffer()),
+    destination,
+    size: streamed.archive.size,
+  }
+}
+
+/** The archive worker without a thread: messages go through the same handler, asynchronously. */
+function inProcessWorker(): ArchiveWorkerPort {
+  const port: ArchiveWorkerPort = {
+    onmessage: null,
+    postMessage: (m) => void handle(structuredClone(m)),
+    terminate: () => undefined,
+  }
+  const handle = archiveWorkerHandler((m: FromArchiveWorker) => setTimeout(() => port.onmessage?.({ data: m })))
+  return port
 }
 
 const hasTool = (tool: string) => spawnSync(tool, ['-v'], { stdio: 'ignore' }).error === undefined
 
-describe('the streaming writer writes the entries the in-memory writer writes', () => {
+describe('the streaming and worker writers write the entries the in-memory writer writes', () => {
   test.each([
     { label: 'web build, one worker', target: 'html-basic', writer: { workers: 1 } },
     // a tiny hold sends every bigger entry through a spill file, and three workers finish out of order
     { label: 'Mac build, three workers, spilled output', target: 'standalone-mac', writer: { workers: 3, holdBytes: 64 } },
     { label: 'Mac build with ZIP64 records throughout', target: 'standalone-mac', writer: { workers: 2, zip64From: 100 } },
   ])('$label', async ({ target, writer }) => {
-    const { memory, destination, size } = await buildBothWays(target, writer)
+    const { memory, worker, destination, size } = await buildEveryWay(target, writer)
     const streamed = new Uint8Array(fs.readFileSync(destination))
     expect(size).toBe(streamed.length)
     const expected = await entriesOf(memory)
     expect(await entriesOf(streamed)).toEqual(expected)
+    expect(await entriesOf(worker)).toEqual(expected)
     // what these builds must carry, so that the comparison is not of two equally wrong archives
     const names = expected.map((e) => e.name)
     const game = target === 'html-basic' ? '' : 'game/'
@@ -111,14 +132,18 @@ describe('the streaming writer writes the entries the in-memory writer writes', 
     }
     // no spill files or temporary archives are left beside the destination
     expect(fs.readdirSync(path.dirname(destination))).toEqual(['game.zip'])
+    const workerFile = path.join(tempDir('zarvok-worker-'), 'game.zip')
+    fs.writeFileSync(workerFile, worker)
     if (hasTool('unzip')) {
-      const check = spawnSync('unzip', ['-tq', destination], { encoding: 'utf8' })
-      expect(check.status, check.stdout + check.stderr).toBe(0)
-      // empty files and folders stored, everything else deflated
-      const listing = spawnSync('zipinfo', [destination], { encoding: 'utf8' }).stdout.split('\n')
-      for (const entry of expected) {
-        const line = listing.find((l) => l.endsWith(` ${entry.name}`))
-        expect(line, entry.name).toMatch(entry.dir || entry.bytes === '' ? / stor / : / defN /)
+      for (const archive of [destination, workerFile]) {
+        const check = spawnSync('unzip', ['-tq', archive], { encoding: 'utf8' })
+        expect(check.status, check.stdout + check.stderr).toBe(0)
+        // empty files and folders stored, everything else deflated
+        const listing = spawnSync('zipinfo', [archive], { encoding: 'utf8' }).stdout.split('\n')
+        for (const entry of expected) {
+          const line = listing.find((l) => l.endsWith(` ${entry.name}`))
+          expect(line, `${archive}: ${entry.name}`).toMatch(entry.dir || entry.bytes === '' ? / stor / : / defN /)
+        }
       }
     }
   })

@@ -16,8 +16,8 @@ import {
   type ArchiveEntry,
   type ArchiveWriteContext,
   type ArchiveWriter,
-} from '../../editor/src/build/archivePlan'
-import { centralHeader, endRecords, localHeader, METHOD_DEFLATE, METHOD_STORE, type WrittenEntry, type ZipLayout } from '../../editor/src/build/zipRecords'
+} from '../../editor/src/build/archive/archivePlan'
+import { centralHeader, endRecords, localHeader, METHOD_DEFLATE, METHOD_STORE, type WrittenEntry, type ZipLayout } from '../../editor/src/build/archive/zipRecords'
 import { throughTemporaryFile } from './nodeProjectBackend'
 
 export interface StreamingZipOptions {

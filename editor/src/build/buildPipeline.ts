@@ -1,4 +1,4 @@
-import { ArchivePlan, type ArchiveWriter } from './archivePlan'
+import { ArchivePlan, type ArchiveWriter } from './archive/archivePlan'
 import { buildAssetManifest } from './assetManifest'
 import {
   BUILTIN_SPLASH_SCENES,
@@ -20,7 +20,7 @@ import { readFileMetaIndex } from './fileMetaIndex'
 import { readProjectFile, readProjectText, type ProjectFileKind } from './projectFileShapes'
 import { buildFontRules } from './fontRules'
 import { buildGameMeta } from './gameMeta'
-import { memoryArchiveWriter } from './memoryArchiveWriter'
+import { memoryArchiveWriter } from './archive/memoryArchiveWriter'
 import { minifyOrKeep } from './minifier'
 import { backendReader, decodeText, type ProjectReader } from './projectReader'
 import { RUNTIME_TEMPLATES, tokensFor, type RuntimeTemplate } from './runtimeTemplates'

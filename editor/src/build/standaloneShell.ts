@@ -1,4 +1,4 @@
-import { EXECUTABLE_MODE, type ArchivePlan } from './archivePlan'
+import { EXECUTABLE_MODE, type ArchivePlan } from './archive/archivePlan'
 import type { BuildTargetId } from './buildTypes'
 
 export type ShellPlatform = 'mac' | 'windows' | 'linux'
