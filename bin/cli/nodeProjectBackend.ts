@@ -28,7 +28,8 @@ function temporaryPathFor(target: string): string {
   return path.join(path.dirname(target), `.${path.basename(target)}.${randomBytes(4).toString('hex')}.zarvok-tmp`)
 }
 
-async function throughTemporaryFile(target: string, write: (temp: string) => Promise<void>): Promise<void> {
+/** Runs `write` on a temporary file in the target's folder, then renames it over the target. */
+export async function throughTemporaryFile(target: string, write: (temp: string) => Promise<void>): Promise<void> {
   await fs.mkdir(path.dirname(target), { recursive: true })
   const temp = temporaryPathFor(target)
   writing.add(temp)
@@ -183,6 +184,12 @@ export class NodeProjectBackend extends StorageBackend {
     super()
     if (folder !== undefined) this.open(path.resolve(folder))
     this.projectsFolder = path.resolve(options.projectsFolder ?? process.cwd())
+  }
+
+  /** The file on disk behind a project path; null when no project is open or a segment is unsafe. */
+  diskPath(p: ProjectPath): string | null {
+    if (!this.storage || !p.every((segment) => isSafeName(segment))) return null
+    return this.storage.absolute(p)
   }
 
   private open(folder: string): void {

@@ -9,7 +9,8 @@ import { terserMinifier } from '../../editor/src/build/minifier'
 import { loadTemplate } from '../../editor/src/build/templateSource'
 import { archiveFileName } from '../../editor/src/build/buildNames'
 import { parseArgs, USAGE } from './cliArgs'
-import { NodeProjectBackend, writeBlobAtomic } from './nodeProjectBackend'
+import { NodeProjectBackend } from './nodeProjectBackend'
+import { streamingZipWriter } from './streamingZipWriter'
 import { diskShellSource, diskSplashSource, findHome } from './nodeSources'
 import { runImport, runPack } from './runTransfer'
 
@@ -60,22 +61,27 @@ export async function runCli(
     minify: terserMinifier,
     ...pieces,
   })
-  const result = await manager.build({
-    targetId: args.target,
-    backend,
-    projectName,
-    previewMode: args.dev,
-    startSceneOverride: args.startScene,
-    onLog: (entry) => (entry.level === 'error' || entry.level === 'warn' ? io.err : io.out)(logLine(entry)),
-  })
-  if (!result.ok) return 1
   const out = path.resolve(io.cwd, args.out ?? archiveFileName(projectName))
-  try {
-    await writeBlobAtomic(out, result.zipBlob)
-  } catch (e) {
-    io.err(`zarvok: could not write ${out}: ${e instanceof Error ? e.message : String(e)}`)
-    return 1
-  }
+  const writer = streamingZipWriter({
+    destination: out,
+    diskPath: (p) => {
+      const file = backend.diskPath(p)
+      if (file === null) throw new Error(`"${p.join('/')}" is not a path inside the project`)
+      return file
+    },
+  })
+  const result = await manager.buildArchive(
+    {
+      targetId: args.target,
+      backend,
+      projectName,
+      previewMode: args.dev,
+      startSceneOverride: args.startScene,
+      onLog: (entry) => (entry.level === 'error' || entry.level === 'warn' ? io.err : io.out)(logLine(entry)),
+    },
+    writer,
+  )
+  if (!result.ok) return 1
   io.out(`Wrote ${out}`)
   return 0
 }

@@ -1,4 +1,4 @@
-import JSZip from 'jszip'
+import { ArchivePlan, type ArchiveWriter } from './archive/archivePlan'
 import { buildAssetManifest } from './assetManifest'
 import {
   BUILTIN_SPLASH_SCENES,
@@ -20,6 +20,7 @@ import { readFileMetaIndex } from './fileMetaIndex'
 import { readProjectFile, readProjectText, type ProjectFileKind } from './projectFileShapes'
 import { buildFontRules } from './fontRules'
 import { buildGameMeta } from './gameMeta'
+import { memoryArchiveWriter } from './archive/memoryArchiveWriter'
 import { minifyOrKeep } from './minifier'
 import { backendReader, decodeText, type ProjectReader } from './projectReader'
 import { RUNTIME_TEMPLATES, tokensFor, type RuntimeTemplate } from './runtimeTemplates'
@@ -50,6 +51,9 @@ function projectDocumentKind(fileName: string): ProjectFileKind | 'sceneScript' 
   return /\.zvcd$/i.test(fileName) ? 'credits' : null
 }
 
+/** The text of a collected document (documents are always read when they are collected). */
+const textOf = (asset: CollectedAsset) => decodeText(asset.bytes ?? new Uint8Array())
+
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e))
 
 const MODULE_NOTES = {
@@ -64,12 +68,23 @@ const MODULE_NOTES = {
   },
 } as const
 
+export type ArchiveBuildResult<T> = { ok: true; archive: T } | { ok: false; error: string }
+
 export interface BuildManager {
+  /** The archive whole in memory. */
   build(options: BuildOptions): Promise<BuildResult>
+  /** The same archive, written by `writer` (to a file, through a worker, ...). */
+  buildArchive<T extends { size: number }>(options: BuildOptions, writer: ArchiveWriter<T>): Promise<ArchiveBuildResult<T>>
 }
 
 export function createBuildManager(services: BuildServices): BuildManager {
-  return { build: (options) => new BuildRun(services, options).run() }
+  return {
+    async build(options) {
+      const result = await new BuildRun(services, options).run(memoryArchiveWriter)
+      return result.ok ? { ok: true, zipBlob: result.archive.blob } : result
+    },
+    buildArchive: (options, writer) => new BuildRun(services, options).run(writer),
+  }
 }
 
 /** One build from start to archive: everything is held in memory and nothing is written to the project. */
@@ -82,10 +97,9 @@ class BuildRun {
     private readonly options: BuildOptions,
   ) {}
 
-  async run(): Promise<BuildResult> {
+  async run<T extends { size: number }>(writer: ArchiveWriter<T>): Promise<ArchiveBuildResult<T>> {
     try {
-      const zipBlob = await this.steps()
-      return { ok: true, zipBlob }
+      return { ok: true, archive: await this.steps(writer) }
     } catch (e) {
       const message = errorText(e)
       if (!(e instanceof BuildFailure && e.logged)) this.log('error', `Build failed: ${message}`)
@@ -138,7 +152,7 @@ class BuildRun {
     throw new BuildFailure(message, true)
   }
 
-  private async steps(): Promise<Blob> {
+  private async steps<T extends { size: number }>(writer: ArchiveWriter<T>): Promise<T> {
     const { options, services } = this
     // 1
     this.log('step', '── Initialising build ──')
@@ -184,19 +198,23 @@ class BuildRun {
         this.log('warn', `Skipping "${file.label}" - not a plain path below assets/`)
         continue
       }
-      const bytes = await reader.readBytes(file.segments)
-      if (!bytes) {
+      const fileName = file.segments[file.segments.length - 1]
+      // Documents are read and checked now; every other file is only looked at, and its bytes go
+      // straight from the project into the archive when it is written.
+      const isDocument = projectDocumentKind(fileName) !== null
+      const bytes = isDocument ? await reader.readBytes(file.segments) : null
+      const size = isDocument ? null : await reader.fileSize(file.segments)
+      if (!bytes && size === null) {
         this.log('warn', `Could not read ${file.label}, skipping`)
         continue
       }
-      const fileName = file.segments[file.segments.length - 1]
-      this.checkDocument(file.label, fileName, bytes)
+      if (bytes) this.checkDocument(file.label, fileName, bytes)
       const asset: CollectedAsset = {
         name: normaliseSegment(fileName),
         originalName: fileName,
         kind: buildKindOf(fileName),
         relativePath: normalisePath(file.segments.slice(1).join('/')),
-        bytes,
+        ...(bytes ? { bytes } : { file: { path: file.segments, size: size! } }),
         source: file.label,
       }
       this.collect(asset)
@@ -230,14 +248,14 @@ class BuildRun {
     this.progress(50)
 
     // 9
-    const zip = new JSZip()
-    const game = target.id === 'html-basic' ? zip : zip.folder('game')!
+    const archive = new ArchivePlan()
+    const game = target.id === 'html-basic' ? archive : archive.folder('game')
     this.log('step', '── Copying assets ──')
 
     // 10
     const sharedScripts = new Map<string, string>()
     for (const a of this.collected)
-      if (a.kind === 'sceneScript') sharedScripts.set(`assets/${a.relativePath}`, decodeText(a.bytes))
+      if (a.kind === 'sceneScript') sharedScripts.set(`assets/${a.relativePath}`, textOf(a))
     const compiledScenes: string[] = []
     const scenePaths = new Set(
       this.collected.filter((a) => a.kind === 'scene').map((a) => compiledSceneFile(sceneNameOf(a.originalName))),
@@ -254,13 +272,13 @@ class BuildRun {
           this.log('error', `${asset.name} - build failed: ${errorText(e)}`)
           throw new BuildFailure(errorText(e), true)
         }
-        game.file(path, minify ? await this.minified(code, false, path) : code)
+        game.addBytes(path, minify ? await this.minified(code, false, path) : code)
         compiledScenes.push(sceneName)
         this.log('info', `${asset.name} → ${path}`)
       } else if (asset.kind === 'character') {
         let character: { key: string }
         try {
-          character = services.normaliseCharacter(JSON.parse(decodeText(asset.bytes)))
+          character = services.normaliseCharacter(JSON.parse(textOf(asset)))
         } catch (e) {
           this.log('error', `${asset.name} - build failed: ${errorText(e)}`)
           throw new BuildFailure(errorText(e), true)
@@ -272,7 +290,9 @@ class BuildRun {
           this.log('warn', `"${asset.source}" would replace the compiled scene assets/${asset.relativePath} - skipping it`)
           continue
         }
-        game.file(`assets/${asset.relativePath}`, asset.bytes)
+        const output = `assets/${asset.relativePath}`
+        if (asset.bytes) game.addBytes(output, asset.bytes)
+        else if (asset.file) game.addFile(output, asset.file.path, asset.file.size)
         this.log('info', `  + assets/${asset.relativePath}`)
       }
     }
@@ -322,7 +342,7 @@ class BuildRun {
       }
       if (minify && isScript(file.template)) text = await this.minified(text, file.esModule === true, file.output)
       else if (minify && isStyleSheet(file.template)) text = compactCss(text)
-      game.file(file.output, text)
+      game.addBytes(file.output, text)
       this.log('info', `${file.template} template → ${file.output}`)
       const next = files[i + 1]
       if (gateNote?.written && next?.module !== file.module) this.log('info', gateNote.written)
@@ -330,7 +350,7 @@ class BuildRun {
 
     // 13
     const builtAt = (services.now ?? (() => new Date()))()
-    game.file('meta.json', JSON.stringify(buildGameMeta(settings, builtAt), null, 2))
+    game.addBytes('meta.json', JSON.stringify(buildGameMeta(settings, builtAt), null, 2))
     this.log('info', 'meta.json ✓')
     this.progress(80)
 
@@ -338,7 +358,7 @@ class BuildRun {
     if (target.id !== 'html-basic') {
       const size = displaySize(settings)
       const missing = await addStandaloneShell({
-        zip,
+        archive,
         platform: shellPlatformOf(target.id),
         title: options.projectName,
         width: size.width,
@@ -355,13 +375,14 @@ class BuildRun {
 
     // 15
     this.log('step', '── Compressing ──')
-    const blob = await zip.generateAsync(
-      { type: 'blob', compression: 'DEFLATE', compressionOptions: { level: 6 }, platform: 'UNIX', mimeType: 'application/zip' },
-      (meta) => this.progress(80 + Math.floor(0.19 * meta.percent)),
-    )
-    this.log('success', `Build complete - ${(blob.size / 1024).toFixed(1)} KB`)
+    const written = await writer.write(archive.entries(), {
+      readFile: (path) => reader.readBytes(path),
+      date: builtAt,
+      onProgress: (percent) => this.progress(80 + Math.floor(0.19 * percent)),
+    })
+    this.log('success', `Build complete - ${(written.size / 1024).toFixed(1)} KB`)
     this.progress(100)
-    return blob
+    return written
   }
 
   /**
@@ -398,7 +419,7 @@ class BuildRun {
     styles: unknown[],
     modules: ModuleFlags,
   ): string {
-    const document = JSON.parse(decodeText(asset.bytes)) as { root?: unknown }
+    const document = JSON.parse(textOf(asset)) as { root?: unknown }
     if (!document || typeof document.root !== 'object' || document.root === null || Array.isArray(document.root))
       throw new Error('the scene file has no root node')
     const root = document.root as SceneRoot

@@ -1,4 +1,4 @@
-import type { ProjectBackend } from '@/project/backends/projectBackend'
+import type { ProjectBackend, ProjectPath } from '@/project/backends/projectBackend'
 import type { BuildKind } from './buildNames'
 
 export type BuildTargetId = 'html-basic' | 'standalone-mac' | 'standalone-windows' | 'standalone-linux'
@@ -43,7 +43,10 @@ export interface CollectedAsset {
   kind: BuildKind
   /** path below "assets/", normalised */
   relativePath: string
-  bytes: Uint8Array
+  /** the content, for documents and for files the build generated or unpacked */
+  bytes?: Uint8Array
+  /** otherwise the project file whose bytes are copied into the archive as they are */
+  file?: { path: ProjectPath; size: number }
   /** where it came from, for messages: a project path or "built-in splash <name>" */
   source: string
 }

@@ -15,6 +15,16 @@ export function registerBuildWindow(): void {
   const project = useProjectStore()
   connectBuildPanel(
     projectStoreAccess((tab) => openProjectSettings(tab), project),
-    { build: async (options) => (await import('./editorBuildManager')).BuildManager.build(options) },
+    {
+      // the archive is compressed in a worker, so the panel and the rest of the editor stay live
+      build: async (options) => {
+        const [{ BuildManager }, { workerArchiveWriter }] = await Promise.all([
+          import('./editorBuildManager'),
+          import('./archive/workerArchiveWriter'),
+        ])
+        const result = await BuildManager.buildArchive(options, workerArchiveWriter())
+        return result.ok ? { ok: true, zipBlob: result.archive.blob } : result
+      },
+    },
   )
 }

@@ -1,4 +1,4 @@
-import type JSZip from 'jszip'
+import { EXECUTABLE_MODE, type ArchivePlan } from './archive/archivePlan'
 import type { BuildTargetId } from './buildTypes'
 
 export type ShellPlatform = 'mac' | 'windows' | 'linux'
@@ -92,7 +92,7 @@ const linuxReadme = (title: string) =>
 const README: Record<ShellPlatform, (title: string) => string> = { mac: macReadme, windows: windowsReadme, linux: linuxReadme }
 
 export interface ShellPackaging {
-  zip: JSZip
+  archive: ArchivePlan
   platform: ShellPlatform
   title: string
   width: number
@@ -101,8 +101,6 @@ export interface ShellPackaging {
   step(message: string): void
   info(message: string): void
 }
-
-const EXECUTABLE = 0o100755
 
 /** Adds the player shell around the game folder; the error text when the shell is missing. */
 export async function addStandaloneShell(p: ShellPackaging): Promise<string | null> {
@@ -113,15 +111,16 @@ export async function addStandaloneShell(p: ShellPackaging): Promise<string | nu
     return `Standalone ${os} shell binary not found at ${SHELL_PATHS[p.platform]} - build it first (see game-shell/README.md)`
   }
   const unix = p.platform !== 'windows'
-  p.zip.file(exe, bytes, unix ? { unixPermissions: EXECUTABLE } : {})
+  if (unix) p.archive.addBytes(exe, bytes, EXECUTABLE_MODE)
+  else p.archive.addBytes(exe, bytes)
   p.info(`${exe} ✓`)
-  p.zip.file('shell.config.json', JSON.stringify({ title: p.title, width: p.width, height: p.height }, null, 2))
+  p.archive.addBytes('shell.config.json', JSON.stringify({ title: p.title, width: p.width, height: p.height }, null, 2))
   p.info('shell.config.json ✓')
   if (p.platform === 'mac') {
-    p.zip.file('Play.command', PLAY_COMMAND, { unixPermissions: EXECUTABLE })
+    p.archive.addBytes('Play.command', PLAY_COMMAND, EXECUTABLE_MODE)
     p.info('Play.command ✓')
   }
-  p.zip.file('README.txt', README[p.platform](p.title))
+  p.archive.addBytes('README.txt', README[p.platform](p.title))
   p.info('README.txt ✓')
   return null
 }

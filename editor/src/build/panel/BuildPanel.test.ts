@@ -5,7 +5,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { i18n } from '@/kit/catalogue'
 import BuildPanel from './BuildPanel.vue'
 import { builtArchive, connectBuildPanel, useBuildPanelStore, type BuildProjectAccess } from './buildPanelStore'
-import type { BuildManager } from '../buildPipeline'
+import type { BuildManager } from './buildPanelStore'
 import type { BuildOptions, BuildResult } from '../buildTypes'
 
 function project(settings: Record<string, unknown> = {}, open = true) {

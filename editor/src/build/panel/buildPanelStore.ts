@@ -1,10 +1,13 @@
 import { defineStore } from 'pinia'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
 import { BUILD_TARGETS, defaultBuildTargetId } from '../buildTargets'
-import type { BuildManager } from '../buildPipeline'
+import type { BuildManager as FullBuildManager } from '../buildPipeline'
 import { logLine } from '../buildLogFormat'
 import { archiveFileName } from '../buildNames'
 import type { BuildLogEntry, BuildTargetId } from '../buildTypes'
+
+/** What the panel needs of the pipeline: a build whose archive it can offer for download. */
+export type BuildManager = Pick<FullBuildManager, 'build'>
 
 /** What the build panel needs from the open project (the project store provides it). */
 export interface BuildProjectAccess {

@@ -1,0 +1,211 @@
+// The archive writers against each other: the in-memory one, the command line's streaming one and
+// the browser's worker one (its worker run in-process) hold, for the same project, the same entries (names, order, modes, uncompressed bytes), and a build of a
+// project with a 300 MB asset stays within a memory ceiling, measured on the bundled command line
+// running as a child process.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest'
+import { spawnSync } from 'node:child_process'
+import fs from 'node:fs'
+import os from 'node:os'
+import path from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { build as viteBuild } from 'vite'
+import JSZip from 'jszip'
+import { createBuildManager } from '../../editor/src/build/buildPipeline'
+import { fakeServices, metasFor } from '../../editor/src/build/testing/buildTestKit'
+import { fixtureProject } from '../../editor/src/build/testing/fixtureProject'
+import { ArchiveSourceMissing, FILE_MODE, type ArchiveEntry } from '../../editor/src/build/archive/archivePlan'
+import { writeFixture } from './fixtureOnDisk'
+import { NodeProjectBackend } from './nodeProjectBackend'
+import { streamingZipWriter, type StreamingZipOptions } from './streamingZipWriter'
+import { workerArchiveWriter, type ArchiveWorkerPort } from '../../editor/src/build/archive/workerArchiveWriter'
+import { archiveWorkerHandler, type FromArchiveWorker } from '../../editor/src/build/archive/archiveWorkerProtocol'
+
+const here = path.dirname(fileURLToPath(import.meta.url))
+const dirs: string[] = []
+const tempDir = (prefix: string) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix))
+  dirs.push(dir)
+  return dir
+}
+afterAll(() => {
+  for (const d of dirs) fs.rmSync(d, { recursive: true, force: true })
+})
+
+// a 64-bit Mach-O magic, so that the stand-in passes as a Mac shell
+const MAC_SHELL = new Uint8Array([0xcf, 0xfa, 0xed, 0xfe, ...new Array(60).fill(7)])
+
+/** Compressible but not trivial: lines of text with a counter. */
+function textBytes(lines: number): Uint8Array {
+  let s = ''
+  for (let i = 0; i < lines; i++) s += `line ${i} of a longer asset, ${(i * 7919) % 1000}\n`
+  return new TextEncoder().encode(s)
+}
+
+function project(): Record<string, string | Uint8Array | object> {
+  const files = fixtureProject({ 'display.width': 1920 })
+  const extra: Record<string, Uint8Array> = {
+    'assets/empty.dat': new Uint8Array(),
+    'assets/images/Café au lait.png': new Uint8Array([1, 2, 3, 4]),
+    'assets/music/long theme.ogg': textBytes(20_000),
+  }
+  const metas = metasFor([...Object.keys(files).filter((p) => p.startsWith('assets/') && p !== 'assets/notes.txt'), ...Object.keys(extra)])
+  return { ...files, ...extra, 'file-metas.json': metas }
+}
+
+interface EntryView {
+  name: string
+  dir: boolean
+  mode: number | null
+  bytes: string
+}
+
+async function entriesOf(data: Uint8Array): Promise<EntryView[]> {
+  const zip = await JSZip.loadAsync(data, { checkCRC32: true })
+  const out: EntryView[] = []
+  for (const file of Object.values(zip.files)) {
+    const bytes = file.dir ? '' : Buffer.from(await file.async('uint8array')).toString('base64')
+    out.push({ name: file.name, dir: file.dir, mode: file.unixPermissions as number | null, bytes })
+  }
+  return out
+}
+
+async function buildEveryWay(target: string, writerOptions: Partial<StreamingZipOptions>) {
+  const folder = writeFixture(project())
+  dirs.push(folder)
+  const backend = new NodeProjectBackend()
+  expect(await backend.openProject(folder)).toBe(true)
+  const { services } = fakeServices({ shell: async () => MAC_SHELL })
+  const manager = createBuildManager(services)
+  const options = { targetId: target, backend, projectName: 'Test Game' }
+  const inMemory = await manager.build(options)
+  if (!inMemory.ok) throw new Error(inMemory.error)
+  const destination = path.join(tempDir('zarvok-streamed-'), 'nested', 'game.zip')
+  const streamed = await manager.buildArchive(
+    options,
+    streamingZipWriter({ destination, diskPath: (p) => backend.diskPath(p)!, ...writerOptions }),
+  )
+  if (!streamed.ok) throw new Error(streamed.error)
+  const viaWorker = await manager.buildArchive(options, workerArchiveWriter(inProcessWorker))
+  if (!viaWorker.ok) throw new Error(viaWorker.error)
+  return {
+    memory: new Uint8Array(await inMemory.zipBlob.arrayBuffer()),
+    worker: new Uint8Array(await viaWorker.archive.blob.arrayBuffer()),
+    destination,
+    size: streamed.archive.size,
+  }
+}
+
+/** The archive worker without a thread: messages go through the same handler, asynchronously. */
+function inProcessWorker(): ArchiveWorkerPort {
+  const port: ArchiveWorkerPort = {
+    onmessage: null,
+    postMessage: (m) => void handle(structuredClone(m)),
+    terminate: () => undefined,
+  }
+  const handle = archiveWorkerHandler((m: FromArchiveWorker) => setTimeout(() => port.onmessage?.({ data: m })))
+  return port
+}
+
+const hasTool = (tool: string) => spawnSync(tool, ['-v'], { stdio: 'ignore' }).error === undefined
+
+describe('the streaming and worker writers write the entries the in-memory writer writes', () => {
+  test.each([
+    { label: 'web build, one worker', target: 'html-basic', writer: { workers: 1 } },
+    // a tiny hold sends every bigger entry through a spill file, and three workers finish out of order
+    { label: 'Mac build, three workers, spilled output', target: 'standalone-mac', writer: { workers: 3, holdBytes: 64 } },
+    { label: 'Mac build with ZIP64 records throughout', target: 'standalone-mac', writer: { workers: 2, zip64From: 100 } },
+  ])('$label', async ({ target, writer }) => {
+    const { memory, worker, destination, size } = await buildEveryWay(target, writer)
+    const streamed = new Uint8Array(fs.readFileSync(destination))
+    expect(size).toBe(streamed.length)
+    const expected = await entriesOf(memory)
+    expect(await entriesOf(streamed)).toEqual(expected)
+    expect(await entriesOf(worker)).toEqual(expected)
+    // what these builds must carry, so that the comparison is not of two equally wrong archives
+    const names = expected.map((e) => e.name)
+    const game = target === 'html-basic' ? '' : 'game/'
+    expect(names).toEqual(expect.arrayContaining([`${game}assets/images/café_au_lait.png`, `${game}assets/empty.dat`]))
+    if (target === 'standalone-mac') {
+      expect(names.indexOf('game/')).toBe(0)
+      const modes = Object.fromEntries(expected.map((e) => [e.name, e.mode]))
+      expect(modes).toMatchObject({ ZarvokPlayer: 0o100755, 'Play.command': 0o100755, 'README.txt': FILE_MODE, 'game/': 0o40775 })
+    }
+    // no spill files or temporary archives are left beside the destination
+    expect(fs.readdirSync(path.dirname(destination))).toEqual(['game.zip'])
+    const workerFile = path.join(tempDir('zarvok-worker-'), 'game.zip')
+    fs.writeFileSync(workerFile, worker)
+    if (hasTool('unzip')) {
+      for (const archive of [destination, workerFile]) {
+        const check = spawnSync('unzip', ['-tq', archive], { encoding: 'utf8' })
+        expect(check.status, check.stdout + check.stderr).toBe(0)
+        // empty files and folders stored, everything else deflated
+        const listing = spawnSync('zipinfo', [archive], { encoding: 'utf8' }).stdout.split('\n')
+        for (const entry of expected) {
+          const line = listing.find((l) => l.endsWith(` ${entry.name}`))
+          expect(line, `${archive}: ${entry.name}`).toMatch(entry.dir || entry.bytes === '' ? / stor / : / defN /)
+        }
+      }
+    }
+  })
+})
+
+describe('failures while writing', () => {
+  test('a project file gone by the time it is written fails the write and leaves nothing behind', async () => {
+    const folder = tempDir('zarvok-gone-')
+    fs.writeFileSync(path.join(folder, 'here.png'), new Uint8Array(5000))
+    const out = tempDir('zarvok-gone-out-')
+    const entries: ArchiveEntry[] = [
+      { name: 'a.txt', folder: false, mode: FILE_MODE, source: { kind: 'bytes', bytes: textBytes(100) } },
+      { name: 'here.png', folder: false, mode: FILE_MODE, source: { kind: 'file', path: ['here.png'], size: 5000 } },
+      { name: 'gone.png', folder: false, mode: FILE_MODE, source: { kind: 'file', path: ['gone.png'], size: 10 } },
+    ]
+    const writer = streamingZipWriter({ destination: path.join(out, 'game.zip'), diskPath: (p) => path.join(folder, ...p), workers: 2 })
+    const write = writer.write(entries, { readFile: async () => null, date: new Date(), onProgress: () => undefined })
+    await expect(write).rejects.toBeInstanceOf(ArchiveSourceMissing)
+    await expect(write).rejects.toThrow('gone.png')
+    expect(fs.readdirSync(out)).toEqual([])
+  })
+})
+
+describe('memory', () => {
+  let child: string
+  // the command line as it ships: one bundle, run by node
+  beforeAll(async () => {
+    const outDir = tempDir('zarvok-cli-bundle-')
+    await viteBuild({ configFile: path.join(here, 'vite.config.ts'), build: { outDir, emptyOutDir: true } })
+    child = path.join(outDir, 'zarvok.mjs')
+  }, 180_000)
+
+  // The ceiling leaves room for node itself and the worker threads, and is far below the asset.
+  const CEILING_MB = 150
+  test.skipIf(!fs.existsSync('/usr/bin/time'))(
+    `a build of a project with a 300 MB asset peaks under ${CEILING_MB} MB resident`,
+    () => {
+      const folder = writeFixture({
+        'project.json': { name: 'Big', 'build.startScene': 'Start' },
+        'file-metas.json': metasFor(['assets/Start.zvsc', 'assets/video/big.webm']),
+        'assets/Start.zvsc': { version: 1, name: 'Start', description: '', root: { id: '__root__', type: 'container', props: {}, children: [] } },
+      })
+      dirs.push(folder)
+      // sparse: costs no disk, reads as 300 MB of zeros
+      const big = path.join(folder, 'assets', 'video', 'big.webm')
+      fs.mkdirSync(path.dirname(big), { recursive: true })
+      fs.writeFileSync(big, '')
+      fs.truncateSync(big, 300 * 1024 * 1024)
+      const out = path.join(tempDir('zarvok-big-out-'), 'big.zip')
+      const timing = path.join(path.dirname(out), 'time.txt')
+      const run = spawnSync('/usr/bin/time', ['-f', '%M', '-o', timing, process.execPath, child, 'build', folder, '--dev', '--out', out], {
+        env: { ...process.env, ZARVOK_HOME: path.join(here, '..', '..') },
+        encoding: 'utf8',
+      })
+      expect(run.status, run.stderr).toBe(0)
+      const peakKb = Number(fs.readFileSync(timing, 'utf8').trim().split('\n').pop())
+      expect(peakKb).toBeGreaterThan(0)
+      expect(peakKb / 1024).toBeLessThan(CEILING_MB)
+      // the asset really went into the archive
+      const listing = spawnSync('unzip', ['-l', out], { encoding: 'utf8' }).stdout
+      expect(listing).toMatch(new RegExp(`\\b${300 * 1024 * 1024}\\b.*assets/video/big\\.webm`))
+    },
+    120_000,
+  )
+})
