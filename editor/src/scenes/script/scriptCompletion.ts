@@ -77,7 +77,7 @@ function storeNames(before: string, names: readonly string[]): ScriptCompletion 
 }
 
 /** Entries whose label starts with `partial` (ignoring case), or every entry when none does. */
-function prefixOrAll<T extends { label: string }>(items: readonly T[], partial: string, label: (item: T) => string = (i) => i.label): T[] {
+function prefixOrAll<T>(items: readonly T[], partial: string, label: (item: T) => string = (i) => (i as { label: string }).label): T[] {
   const lower = partial.toLowerCase()
   const hits = items.filter((i) => label(i).toLowerCase().startsWith(lower))
   return hits.length ? hits : [...items]
