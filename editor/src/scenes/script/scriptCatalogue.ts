@@ -181,9 +181,9 @@ export const SCRIPT_CATALOGUE: readonly CatalogueEntry[] = [
   call('Assets.LodeFileFromURL()', '(url) → Promise<JSON> - uncached fetch'),
 
   fn('SaveManager.Save', '(slot) - write the Store to a save slot'),
-  fn('SaveManager.Load', '(slot) → boolean - restore the Store from a slot'),
+  fn('SaveManager.Load', '(slot) → boolean - restore the Store and switch to the saved scene'),
   fn('SaveManager.Exists', '(slot) → boolean'),
-  fn('SaveManager.GetSlotInfo', '(slot) → { time } or null'),
+  fn('SaveManager.GetSlotInfo', '(slot) → { date, scene } or null'),
   fn('SaveManager.GetGameSettings', '(key, defaultValue)'),
   fn('SaveManager.SetGameSettings', '(key, value, doSave)'),
 
