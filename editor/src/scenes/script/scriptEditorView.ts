@@ -8,7 +8,7 @@ import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirro
 import { javascript } from '@codemirror/lang-javascript'
 import { bracketMatching, HighlightStyle, indentOnInput, indentUnit, syntaxHighlighting } from '@codemirror/language'
 import { autocompletion, completionKeymap, snippet, type Completion, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete'
-import { linter, type Diagnostic } from '@codemirror/lint'
+import { linter, lintGutter, type Diagnostic } from '@codemirror/lint'
 import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search'
 import { tags } from '@lezer/highlight'
 import { checkSceneScript } from '@/build/preview/sceneScriptCheck'
@@ -60,6 +60,8 @@ const look = EditorView.theme(
     '.zv-script-info p': { margin: '0 0 6px' },
     '.cm-panels': { backgroundColor: '#1e1e2e', color: '#cdd6f4' },
     '.cm-diagnostic-error': { borderLeftColor: '#f38ba8' },
+    '.cm-lintRange-error': { backgroundColor: 'rgba(243,139,168,0.22)' },
+    '.cm-gutter-lint': { width: '14px' },
   },
   { dark: true },
 )
@@ -130,6 +132,7 @@ export function createScriptEditor(parent: HTMLElement, options: ScriptEditorOpt
     highlightSelectionMatches(),
     autocompletion({ override: [complete], activateOnTyping: true, icons: true }),
     linter((view) => scriptDiagnostics(view.state.doc.toString(), options.describeError), { delay: SYNTAX_CHECK_DELAY_MS }),
+    lintGutter(),
     keymap.of([...completionKeymap, ...searchKeymap, ...historyKeymap, indentWithTab, ...defaultKeymap]),
     look,
     EditorView.updateListener.of((update) => {
