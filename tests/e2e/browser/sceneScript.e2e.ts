@@ -62,6 +62,10 @@ test('a handler written in the script editor and bound to a button runs when the
   await page.keyboard.insertText('onPlay(e) {\n  window.clicks = (window.clicks || 0) + 1\n  ')
   await page.keyboard.type('this.dom.')
   await expect.poll(() => completions(page)).toEqual(['this.dom.btn_playDOM node ref'])
+  // Its details link to the scene reference page, which the editor serves.
+  expect(await page.locator('.cm-completionInfo a').getAttribute('href')).toBe('/scene-reference.html#dom')
+  expect((await page.request.get(`${editor.url}scene-reference.html`)).ok()).toBe(true)
+  await screenshot(page, 'scene-script-completion')
   await page.keyboard.press('Escape')
   await page.keyboard.press('Control+a')
   await page.keyboard.press('Delete')
