@@ -43,13 +43,18 @@ describe('validation of all scenes', () => {
 
   test('reports broken scripts and missing shared scripts, one line per scene, in order', async () => {
     const failures = await validateSceneScripts(
-      ['Intro', 'Broken', 'Blank', 'NoScript', 'Shared', 'Lost', 'Panel', 'Garbled', 'Missing'].map(ref),
+      ['Intro', 'Broken', 'Blank', 'NoScript', 'Shared', 'Lost', 'Garbled', 'Missing'].map(ref),
       read,
     )
     expect(failures.map((f) => f.path)).toEqual(['assets/scenes/Broken.zvsc', 'assets/scenes/Lost.zvsc'])
     expect(validationReport(failures)).toBe(
       'Broken: missing ) after argument list (line 3, column 1)\nLost: Shared script "assets/scripts/gone.zvss" not found',
     )
+  })
+
+  test('a scene passed in is checked even when its root calls it a sub-scene: the file index decides', async () => {
+    const failures = await validateSceneScripts([ref('Panel')], read)
+    expect(failures.map((f) => f.name)).toEqual(['Panel'])
   })
 
   test('a shared script replaces the inline one', async () => {

@@ -1,5 +1,7 @@
 // Before a preview builds, the script of every full scene (sub-scenes are left to fail when they load)
-// is checked, so a typo stops the preview with the scene's name instead of a blank game.
+// is checked, so a typo stops the preview with the scene's name instead of a blank game. Which scenes
+// are sub-scenes is the file index's word (the caller passes only full scenes): a root flag inside
+// the file can disagree with it until the scene is saved again.
 
 import { t } from '@/kit/catalogue'
 import { readSceneDocument } from '@/scenes/sceneDocument'
@@ -22,7 +24,6 @@ export interface SceneValidationFailure {
 export type ProjectTextReader = (path: string) => Promise<string | null>
 
 interface ScriptProps {
-  subScene?: unknown
   script?: unknown
   scriptRef?: unknown
 }
@@ -38,7 +39,7 @@ async function scriptFailure(scene: SceneFileRef, read: ProjectTextReader): Prom
   // An unreadable scene file is reported by the build, which has to read it too.
   if (text === null) return null
   const props = rootProps(text)
-  if (!props || props.subScene === true) return null
+  if (!props) return null
 
   let script: string
   const ref = typeof props.scriptRef === 'string' ? props.scriptRef : ''

@@ -281,3 +281,62 @@ describe('the scene file on disk', () => {
     expect(store.sceneFile.saveError).toBe('disk full')
   })
 })
+
+describe('the scene script', () => {
+  const SHARED = 'assets/scripts/menu.zvss'
+  const withRef = (ref: string) => {
+    const doc = JSON.parse(newSceneText('Title.zvsc', 1280, 720))
+    doc.root.props.scriptRef = ref
+    return JSON.stringify(doc)
+  }
+
+  test('a shared script is read into the draft clean, edited, and written back with the scene', async () => {
+    const { mem, store } = await session({ [SCENE_PATH]: withRef(SHARED), [SHARED]: 'onStart(){ },' })
+    await store.load(SCENE)
+    await store.loadSharedScript()
+    expect(store.sharedScriptDraft).toBe('onStart(){ },')
+    expect(store.isDirty).toBe(false)
+    store.sharedScriptDraft = 'onStart(){ log(1) },'
+    expect(store.isDirty).toBe(true)
+    expect(await store.save()).toBe(true)
+    expect(await mem.read(SHARED)).toBe('onStart(){ log(1) },')
+    expect(store.isDirty).toBe(false)
+  })
+
+  test('a missing shared file opens as an empty draft; changing the reference drops the draft', async () => {
+    const { store } = await session({ [SCENE_PATH]: withRef('assets/scripts/gone.zvss') })
+    await store.load(SCENE)
+    await store.loadSharedScript()
+    expect(store.sharedScriptDraft).toBe('')
+    store.sharedScriptDraft = 'x: 1,'
+    store.sceneRoot.props.scriptRef = SHARED
+    expect(store.sharedScriptDraft).toBeNull()
+  })
+
+  test('a shared script changed on disk is not overwritten without asking', async () => {
+    const { mem, store } = await session({ [SCENE_PATH]: withRef(SHARED), [SHARED]: 'a: 1,' })
+    store.connectQuestions({ changedOnDisk: async () => 'cancel', closeDirty: async () => 'cancel', heldOrDisk: async () => 'held' })
+    await store.load(SCENE)
+    await store.loadSharedScript()
+    store.sharedScriptDraft = 'a: 2,'
+    await new Promise((r) => setTimeout(r, 5))
+    await mem.backend.writeFile(SHARED.split('/'), 'a: 3, // someone else')
+    expect(await store.save()).toBe(false)
+    expect(await mem.read(SHARED)).toBe('a: 3, // someone else')
+    expect(store.isDirty).toBe(true)
+  })
+
+  test('adding a handler goes to the open panel when it takes it, else to the inline script', async () => {
+    const { store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    store.sceneRoot.props.script = 'onStart(){ },'
+    const taken: string[] = []
+    store.connectScriptPanel((text) => (taken.push(text), true))
+    store.addHandlerToScript('onPlay')
+    expect(taken).toEqual(['onPlay(e) {\n  \n},'])
+    expect(store.sceneRoot.props.script).toBe('onStart(){ },')
+    store.connectScriptPanel(null)
+    store.addHandlerToScript('onPlay')
+    expect(store.sceneRoot.props.script).toBe('onStart(){ },\n\nonPlay(e) {\n  \n},')
+  })
+})

@@ -180,6 +180,57 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     texts: documentTexts(),
   })
 
+  // The shared script file (scriptRef) as a document of its own: its draft lives in
+  // `sharedScriptDraft`, and it is read and written the way every held file is, so a script changed
+  // on disk is not silently overwritten. A missing file opens as an empty draft.
+  const sharedScript = createDocument<string>({
+    format: { parse: (text) => ({ ok: true, doc: text }), serialise: (text) => text, missing: () => '' },
+    files: () => project.activeBackend ?? null,
+    prompts: {
+      changedOnDisk: (path) => questions.changedOnDisk(path),
+      closeDirty: (path) => questions.closeDirty(path),
+    },
+    slot: { get: () => sharedScriptDraft.value, set: (text) => (sharedScriptDraft.value = text) },
+    texts: documentTexts(),
+  })
+
+  function scriptRefPath(): string[] | null {
+    const ref = sceneRoot.value.props.scriptRef
+    return typeof ref === 'string' && ref ? toProjectPath(ref) : null
+  }
+
+  /** Reads the shared script into the draft unless one is held; an unreadable file gives an empty draft. */
+  async function loadSharedScript(): Promise<void> {
+    const path = scriptRefPath()
+    if (!path) return
+    if (sharedScriptDraft.value !== null) {
+      // A draft kept from an earlier session: write it back over the file it was made for.
+      if (sharedScript.state.phase !== 'ready') sharedScript.adopt(sharedScriptDraft.value, { identity: null, dirty: true, path })
+      return
+    }
+    const read = await sharedScript.read(path)
+    // The scene moved on (another file, another shared script) while the file was read.
+    if (!samePath(scriptRefPath(), path) || sharedScriptDraft.value !== null) return
+    silently(() => sharedScript.adopt(read.ok ? read.doc : '', { identity: read.ok ? read.identity : null, dirty: false, path }))
+  }
+
+  // Another shared script (or none) makes the held draft meaningless.
+  watch(
+    () => sceneRoot.value.props.scriptRef,
+    (now, before) => {
+      if (now === before || quiet > 0) return
+      sharedScript.release()
+      silently(() => (sharedScriptDraft.value = null))
+    },
+    { flush: 'sync' },
+  )
+
+  // While the script panel is shown it takes appended text itself, keeping its undo history and view.
+  let panelAppend: ((text: string) => boolean) | null = null
+  function connectScriptPanel(append: ((text: string) => boolean) | null): void {
+    panelAppend = append
+  }
+
   /** Replaces how the author is asked (answers in tests). */
   function connectQuestions(given: SceneQuestions | null) {
     questions = given ?? dialogQuestions
@@ -307,6 +358,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
         selectedId.value = ROOT_ID
         sharedScriptDraft.value = null
       })
+      sharedScript.release()
       activeAnimatorId.value = null
       const result = b ? await document.read(path) : ({ ok: false, failure: 'missing', error: 'No project open' } as const)
       if (!result.ok) {
@@ -384,7 +436,17 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
       const meta = fileIndex.getFileMeta(path)
       if (meta && !!meta.props?.subScene !== subScene) await fileIndex.updateMeta({ ...meta, props: { ...meta.props, subScene } })
       if (typeof scriptRef === 'string' && scriptRef && draft !== null) {
-        await b.writeFile(toProjectPath(scriptRef), draft)
+        const target = toProjectPath(scriptRef)
+        if (sharedScript.state.phase !== 'ready' || !samePath(sharedScript.state.path, target)) {
+          sharedScript.adopt(draft, { identity: null, dirty: true, path: target })
+        }
+        const written = await sharedScript.save()
+        if (!written.ok) {
+          // The scene itself was written; its script was not, so the work is still unsaved.
+          document.touch()
+          if (written.reason === 'failed') sceneFile.saveError = written.error
+          return false
+        }
       }
       // Scenes that embed this one show it as it now is.
       subScenes.delete(path.join('/'))
@@ -420,6 +482,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     activeAnimatorId.value = null
     loadProblem.value = null
     document.release()
+    sharedScript.release()
     history.cancel()
     clearCaches()
   }
@@ -592,8 +655,9 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     return { ok: true }
   }
 
-  /** Appends an empty handler to the inline script. */
+  /** Appends an empty handler: into the open script panel when there is one, else to the inline script. */
   function addHandlerToScript(name: string): void {
+    if (panelAppend?.(appendHandler('', name))) return
     sceneRoot.value.props.script = appendHandler(sceneRoot.value.props.script, name)
   }
 
@@ -659,6 +723,8 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     convertToScene,
     convertScriptToShared,
     addHandlerToScript,
+    loadSharedScript,
+    connectScriptPanel,
     previewState,
     restartAnimations,
     /** Records a pending undo snapshot now (used in tests and before leaving). */
