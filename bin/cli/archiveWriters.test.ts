@@ -176,8 +176,9 @@ describe('memory', () => {
     child = path.join(outDir, 'zarvok.mjs')
   }, 180_000)
 
-  // The ceiling leaves room for node itself and the worker threads, and is far below the asset.
-  const CEILING_MB = 150
+  // The ceiling leaves room for node itself and for each worker thread the build starts (one per core,
+  // at most four), and stays far below the asset.
+  const CEILING_MB = 100 + 25 * Math.min(os.availableParallelism(), 4)
   test.skipIf(!fs.existsSync('/usr/bin/time'))(
     `a build of a project with a 300 MB asset peaks under ${CEILING_MB} MB resident`,
     () => {
