@@ -214,7 +214,8 @@ test('both templates have the settings, styles and content that make them what t
   for (const key of ['pulse', 'bounce']) expect(styles.find((s: { key: string }) => s.key === key).animations).toHaveLength(1)
   expect(narrative.ofKind('font')).toHaveLength(2)
   expect(narrative.has('assets/scenes/main.zvsc')).toBe(true)
-  expect(narrative.has('assets/chapters/Example Narrative.zvcp')).toBe(true)
+  // Its one chapter, and no leftover stub beside it.
+  expect(narrative.ofKind('chapter')).toEqual(['assets/chapters/Example Narrative.zvcp'])
   expect(narrative.json('assets/scenes/main.zvsc').root.props.script).toContain('StartRevealChapterByID("example_narrative")')
 
   const template = new Project('basic_template')
