@@ -236,6 +236,12 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     historyTick.value++
   }
 
+  // What the file holds as of the last read or save: an undo back to it leaves nothing unsaved,
+  // which a plain "changed" flag could not tell.
+  let savedForm: string | null = null
+  const currentForm = () => JSON.stringify([sceneRoot.value, fileMeta.value, sharedScriptDraft.value])
+  const noteSavedForm = () => (savedForm = isDirty.value ? null : currentForm())
+
   function clearCaches(): void {
     subScenes.clear()
     subSceneProblems.clear()
@@ -283,6 +289,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     }
     if (!findNode(sceneRoot.value, selectedId.value)) selectedId.value = ROOT_ID
     resetHistory()
+    noteSavedForm()
   }
 
   /**
@@ -321,6 +328,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
       if (b) await fitSceneInstances(b, doc.root)
       document.adopt(doc, { identity: result.identity, dirty: false, path })
       resetHistory()
+      noteSavedForm()
       return true
     } catch (err) {
       // Whatever went wrong, the placeholder must never be taken for the scene and saved over it.
@@ -351,6 +359,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     sceneFile.identity = null
     document.touch()
     resetHistory()
+    savedForm = null
   }
 
   /**
@@ -367,6 +376,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
       const subScene = sceneRoot.value.props.subScene === true
       const scriptRef = sceneRoot.value.props.scriptRef
       const draft = sharedScriptDraft.value
+      const writing = currentForm()
       const result = await document.save()
       if (!result.ok) {
         if (result.reason === 'reloaded') {
@@ -378,9 +388,11 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
           }
           if (!findNode(sceneRoot.value, selectedId.value)) selectedId.value = ROOT_ID
           resetHistory()
+          noteSavedForm()
         }
         return false
       }
+      savedForm = writing
       const meta = fileIndex.getFileMeta(path)
       if (meta && !!meta.props?.subScene !== subScene) await fileIndex.updateMeta({ ...meta, props: { ...meta.props, subScene } })
       if (typeof scriptRef === 'string' && scriptRef && draft !== null) {
@@ -429,7 +441,8 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   function restore(snapshot: string | null): boolean {
     if (snapshot === null) return false
     silently(() => (sceneRoot.value = JSON.parse(snapshot) as SceneNode))
-    document.touch()
+    if (savedForm !== null && currentForm() === savedForm) sceneFile.revision = sceneFile.savedRevision
+    else document.touch()
     if (!findNode(sceneRoot.value, selectedId.value)) select(ROOT_ID)
     historyTick.value++
     return true
