@@ -1,6 +1,6 @@
 // The chapter canvas as a new author first meets it, in Chromium: the keys after a click on the
 // canvas, where Add Node puts its cards, drawing a link and its reverse, and the first view of the
-// Basic Template's chapter.
+// Basic Template's chapter; and, in the node editor, markup the game would not read as written.
 
 import { expect, test } from 'vitest'
 import type { Page } from 'playwright-core'
@@ -148,6 +148,22 @@ test('the first view of the Basic Template chapter shows every node, none under 
     }
   }
   await screenshot(page, 'chapter-canvas-basic-template-fitted')
+  expect(errors).toEqual([])
+  await context.close()
+})
+
+test('square-bracket style tags are marked in the node editor as they are typed', async () => {
+  const { context, page, errors } = await newPage(editor.browser)
+  await blankChapter(page, 'Marked Tale')
+  await card(page, 'start').dblclick()
+  const text = page.locator('[data-test=node-editor-window] .cm-content')
+  await text.waitFor()
+  await text.click()
+  await page.keyboard.press('Control+End')
+  await page.keyboard.type(' Say [b]bold[/b] and <b>bold</b> [AwaitClick()]')
+  const marked = page.locator('[data-test=node-editor-window] .dz-unreadable')
+  await expect.poll(() => marked.allTextContents()).toEqual(['[b]', '[/b]'])
+  await screenshot(page, 'node-editor-unreadable-markup')
   expect(errors).toEqual([])
   await context.close()
 })
