@@ -237,3 +237,19 @@ test('both templates have the settings, styles and content that make them what t
   expect(template.files).toContain('assets/fonts/JetBrains Mono/JetBrainsMono.css')
   expect(template.has('assets/chapters/Example Chapter.zvcp')).toBe(true)
 })
+
+test("Basic Template's settings panel is saved hidden, shown from its script, and its veil blurs nothing", () => {
+  const template = new Project('basic_template')
+  const panel = template.json('assets/sub scenes/Settings Panel.zvsc').root as SceneNode
+  const nodes: SceneNode[] = []
+  walkNodes(panel, (n) => void nodes.push(n))
+  const layer = nodes.find((n) => n.id === 'settings_layer')!
+  expect(layer.visible).toBe(false)
+  expect(String(panel.props.script)).toContain('this.dom.settings_layer.show()')
+  // A backdrop filter samples past the stage's edges and shows them as mirrored copies of the scene.
+  for (const { file, root } of template.scenes()) {
+    const all: SceneNode[] = []
+    walkNodes(root, (n) => void all.push(n))
+    for (const n of all) expect(JSON.stringify(n.css ?? ''), `${file}: ${n.name}`).not.toContain('backdrop-filter')
+  }
+})
