@@ -924,6 +924,12 @@ var Doravizo = (function () {
   }
 
   var CHARACTER_ACTIONS = { SetCharacter: true, UnsetCharacter: true, UnsetCharacterAll: true };
+  // The names performAction handles itself; every other name is dispatched as an event. The editor's
+  // syntax reference is checked against this list.
+  var BUILTIN_ACTIONS = [
+    'AwaitClick', 'ClickClear', 'AwaitClickClear', 'Pause', 'TextSpeed', 'AutoLink', 'LinkOption', 'SwitchScene',
+    'Music', 'StopMusic', 'Ambient', 'StopAmbient', 'SFX', 'Voice', 'SetCharacter', 'UnsetCharacter', 'UnsetCharacterAll',
+  ];
 
   async function performAction(reveal, action) {
     var name = action.name;
@@ -1224,6 +1230,7 @@ var Doravizo = (function () {
     Tokenise: lex,
     ProcessLogic: processLogic,
     ParseAction: parseAction,
+    BuiltinActions: BUILTIN_ACTIONS.slice(),
     Evaluate: evaluate,
   };
 })();

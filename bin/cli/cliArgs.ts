@@ -42,7 +42,8 @@ Build options:
   -h, --help          show this text`
 
 export function parseArgs(argv: string[]): ParsedArgs {
-  if (argv.length === 0 || argv.includes('-h') || argv.includes('--help')) return { command: 'help' }
+  if (argv.length === 0) return { command: 'error', message: 'No command given' }
+  if (argv.includes('-h') || argv.includes('--help')) return { command: 'help' }
   const [command, ...rest] = argv
   if (command === 'import') return parseImport(rest)
   if (command === 'pack') return parsePack(rest)

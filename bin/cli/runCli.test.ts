@@ -42,7 +42,9 @@ describe('zarvok build (in process)', () => {
     expect(zip.file('assets/scenes/intro_scene.js')).not.toBeNull()
     expect(zip.file('assets/audio/voice/line_1.mp3')).not.toBeNull()
     expect(console.out).toContain(`Wrote ${zipPath}`)
-    expect(console.out.some((l) => /^\[\d\d:\d\d:\d\d\] ── ── Initialising build ──$/.test(l))).toBe(true)
+    // Section headers print their rules once.
+    expect(console.out.some((l) => /^\[\d\d:\d\d:\d\d\] ── Initialising build ──$/.test(l))).toBe(true)
+    expect(console.out.filter((l) => l.includes('── ──'))).toEqual([])
     expect(console.out.some((l) => / ✓ Build complete - \d+\.\d KB$/.test(l))).toBe(true)
     expect(console.out.some((l) => l.endsWith('Mode: dev'))).toBe(true)
   })
@@ -70,13 +72,40 @@ describe('zarvok build (in process)', () => {
     expect(fs.readdirSync(dir).filter((f) => f.endsWith('.zip'))).toEqual([])
   })
 
-  test('usage errors exit 2', async () => {
+  const notAProject = () => {
+    const dir = writeFixture({ 'notes.txt': 'not a game' })
+    dirs.push(dir)
+    return dir
+  }
+  test.each([
+    ['no command at all', () => [], 2, /^zarvok: No command given$/, true],
+    ['build without a folder', () => ['build'], 2, /^zarvok: No project folder given$/, true],
+    ['a folder that does not exist', () => ['build', path.join(process.cwd(), 'no-such-project-folder')], 2, /is not a folder$/, false],
+    ['a folder without project.json', () => ['build', notAProject()], 2, /^zarvok: ".*" is not a Zarvok project \(no project\.json\)$/, false],
+    ['an unknown command', () => ['publish', 'x'], 2, /^zarvok: Unknown command "publish"$/, true],
+    ['--help', () => ['--help'], 0, null, false],
+  ] as const)('%s exits %i', async (_name, argv, status, message, usage) => {
     const console = io(process.cwd())
-    expect(await runCli(['build'], pieces, console.io)).toBe(2)
-    expect(await runCli(['build', path.join(process.cwd(), 'no-such-project-folder')], pieces, console.io)).toBe(2)
-    expect(await runCli(['publish', 'x'], pieces, console.io)).toBe(2)
-    expect(await runCli(['--help'], pieces, console.io)).toBe(0)
-    expect(console.out[0]).toMatch(/^Usage: zarvok build/)
+    expect(await runCli([...argv()], pieces, console.io)).toBe(status)
+    if (message) {
+      expect(console.err[0]).toMatch(message)
+      // Usage mistakes also show how the command line is used, on the error stream.
+      expect(console.err.some((l) => l.startsWith('Usage: zarvok build'))).toBe(usage)
+    } else expect(console.out[0]).toMatch(/^Usage: zarvok build/)
+  })
+
+  test('a project without file-metas.json is built from an index rebuilt in memory, with a warning', async () => {
+    const files = fixtureProject()
+    delete files['file-metas.json']
+    const dir = writeFixture(files)
+    dirs.push(dir)
+    const console = io(dir)
+    expect(await runCli(['build', '.', '--dev'], pieces, console.io)).toBe(0)
+    expect(console.err.some((l) => l.includes('file-metas.json is missing'))).toBe(true)
+    const zip = await JSZip.loadAsync(fs.readFileSync(path.join(dir, 'Test Game_build.zip')))
+    expect(zip.file('assets/audio/voice/line_1.mp3')).not.toBeNull()
+    // The project itself is left as it was.
+    expect(fs.existsSync(path.join(dir, 'file-metas.json'))).toBe(false)
   })
 })
 

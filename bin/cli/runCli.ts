@@ -13,6 +13,7 @@ import { NodeProjectBackend } from './nodeProjectBackend'
 import { streamingZipWriter } from './streamingZipWriter'
 import { diskShellSource, diskSplashSource, findHome } from './nodeSources'
 import { runImport, runPack } from './runTransfer'
+import { withIndexInMemory } from './inMemoryIndex'
 
 export interface CliIo {
   out(line: string): void
@@ -44,10 +45,21 @@ export async function runCli(
   }
   if (args.command === 'import') return runImport(args, io)
   if (args.command === 'pack') return runPack(args, io)
-  const backend = new NodeProjectBackend()
-  if (!(await backend.openProject(path.resolve(io.cwd, args.folder)))) {
+  const opened = new NodeProjectBackend()
+  if (!(await opened.openProject(path.resolve(io.cwd, args.folder)))) {
     io.err(`zarvok: "${args.folder}" is not a folder`)
     return 2
+  }
+  if ((await opened.stat(['project.json']))?.kind !== 'file') {
+    io.err(`zarvok: "${args.folder}" is not a Zarvok project (no project.json)`)
+    return 2
+  }
+  // The editor rebuilds a missing asset index when it opens the project; the build does the same,
+  // in memory only, so that building never writes into the project.
+  let backend: NodeProjectBackend = opened
+  if (!(await opened.stat(['file-metas.json']))) {
+    io.err('zarvok: warning: file-metas.json is missing; building with an index rebuilt from the assets folder (not saved)')
+    backend = await withIndexInMemory(opened)
   }
   // an unreadable project.json names the game after its folder; the build reports what is wrong with it
   const settings = await backend.readFile<Record<string, unknown>>(['project.json']).catch(() => null)

@@ -29,14 +29,3 @@ export function chapterFile(templateId: string, name: string, description: strin
   updateAllConnections(chapter)
   return serialiseChapter(chapter)
 }
-
-/** The default first chapter of a new project, as the blank template holds it. */
-export function firstChapterFile(): string {
-  return serialiseChapter({
-    name: 'First chapter',
-    description: '',
-    nodes: [{ id: 'start', x: 9.28125, y: -19.375, isStartNode: true, content: 'This is the beginning', brokenLinks: [], connections: [] }],
-    id: '',
-    tags: [],
-  })
-}

@@ -214,7 +214,8 @@ test('both templates have the settings, styles and content that make them what t
   for (const key of ['pulse', 'bounce']) expect(styles.find((s: { key: string }) => s.key === key).animations).toHaveLength(1)
   expect(narrative.ofKind('font')).toHaveLength(2)
   expect(narrative.has('assets/scenes/main.zvsc')).toBe(true)
-  expect(narrative.has('assets/chapters/Example Narrative.zvcp')).toBe(true)
+  // Its one chapter, and no leftover stub beside it.
+  expect(narrative.ofKind('chapter')).toEqual(['assets/chapters/Example Narrative.zvcp'])
   expect(narrative.json('assets/scenes/main.zvsc').root.props.script).toContain('StartRevealChapterByID("example_narrative")')
 
   const template = new Project('basic_template')
@@ -235,4 +236,20 @@ test('both templates have the settings, styles and content that make them what t
   expect(Object.keys(template.json('assets/characters/Mira/Mira.zvch').variants)).toEqual(['drawing'])
   expect(template.files).toContain('assets/fonts/JetBrains Mono/JetBrainsMono.css')
   expect(template.has('assets/chapters/Example Chapter.zvcp')).toBe(true)
+})
+
+test("Basic Template's settings panel is saved hidden, shown from its script, and its veil blurs nothing", () => {
+  const template = new Project('basic_template')
+  const panel = template.json('assets/sub scenes/Settings Panel.zvsc').root as SceneNode
+  const nodes: SceneNode[] = []
+  walkNodes(panel, (n) => void nodes.push(n))
+  const layer = nodes.find((n) => n.id === 'settings_layer')!
+  expect(layer.visible).toBe(false)
+  expect(String(panel.props.script)).toContain('this.dom.settings_layer.show()')
+  // A backdrop filter samples past the stage's edges and shows them as mirrored copies of the scene.
+  for (const { file, root } of template.scenes()) {
+    const all: SceneNode[] = []
+    walkNodes(root, (n) => void all.push(n))
+    for (const n of all) expect(JSON.stringify(n.css ?? ''), `${file}: ${n.name}`).not.toContain('backdrop-filter')
+  }
 })

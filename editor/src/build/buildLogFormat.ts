@@ -1,6 +1,7 @@
 import type { BuildLogEntry, BuildLogLevel } from './buildTypes'
 
-const MARKS: Record<BuildLogLevel, string> = { step: '──', success: '✓', error: '✗', warn: '!', info: '' }
+// Section headers carry their own rules ("── Compressing ──"), so steps take no mark of their own.
+const MARKS: Record<BuildLogLevel, string> = { step: '', success: '✓', error: '✗', warn: '!', info: '' }
 
 export const logMark = (level: BuildLogLevel): string => MARKS[level] ?? ''
 
@@ -12,5 +13,5 @@ export function logTime(time: number): string {
 
 /** One entry as copied from the build panel: "[hh:mm:ss] mark message". */
 export function logLine(entry: BuildLogEntry): string {
-  return `[${logTime(entry.time)}] ${logMark(entry.level)} ${entry.message}`
+  return [`[${logTime(entry.time)}]`, logMark(entry.level), entry.message].filter((part) => part !== '').join(' ')
 }

@@ -825,3 +825,30 @@ describe('standalone targets', () => {
     }
   })
 })
+
+describe('the page icon', () => {
+  const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 1, 2, 3])
+  test.each([
+    ['an icon in the project', 'assets/images/icon.png', 'favicon.png', null],
+    ['a path with a leading dot segment', './assets/images/icon.png', 'favicon.png', null],
+    ['an icon file that is missing', 'assets/images/gone.png', null, 'Project icon "assets/images/gone.png" is not a readable image'],
+    ['a file that is no image', 'assets/notes.txt', null, 'Project icon "assets/notes.txt" is not a readable image'],
+    ['a path out of the project', '../secret.png', null, 'Project icon "../secret.png" is not a readable image'],
+  ])('%s', async (_name, icon, written, warning) => {
+    const { services } = fakeServices()
+    const files = fixtureProject({ 'build.buildType': 'dev', 'project.icon': icon })
+    files['assets/images/icon.png'] = png
+    const run = await runBuild(services, files)
+    const page = readProbe(await textOf(run.zip, 'index.html'))
+    const favicons = fileNames(run.zip).filter((f) => f.startsWith('favicon.'))
+    if (written) {
+      expect(page.PAGE_ICON).toBe(`<link rel="icon" href="${written}">`)
+      expect(favicons).toEqual([written])
+      expect(new Uint8Array(await run.zip!.file(written)!.async('uint8array'))).toEqual(png)
+    } else {
+      expect(page.PAGE_ICON).toBe('')
+      expect(favicons).toEqual([])
+      expect(run.log.some((e) => e.level === 'warn' && e.message.startsWith(warning!))).toBe(true)
+    }
+  })
+})

@@ -1,4 +1,4 @@
-import { ArchivePlan, type ArchiveWriter } from './archive/archivePlan'
+import { ArchivePlan, type ArchiveFolder, type ArchiveWriter } from './archive/archivePlan'
 import { buildAssetManifest } from './assetManifest'
 import {
   BUILTIN_SPLASH_SCENES,
@@ -150,6 +150,26 @@ class BuildRun {
     const message = `${path}: ${read.problem}`
     this.log('error', `${normaliseSegment(fileName)} - build failed: ${message}`)
     throw new BuildFailure(message, true)
+  }
+
+  /**
+   * The project's icon, copied beside index.html as the page's icon; gives the link for the page's
+   * head, or '' without a usable icon (browsers then ask for /favicon.ico and get nothing).
+   */
+  private async writePageIcon(reader: ProjectReader, settings: Settings, game: ArchiveFolder | ArchivePlan): Promise<string> {
+    const icon = typeof settings['project.icon'] === 'string' ? settings['project.icon'].trim() : ''
+    if (!icon) return ''
+    const segments = icon.split('/').filter((s) => s !== '' && s !== '.')
+    const ext = /\.(png|ico|svg|gif|jpe?g|webp)$/i.exec(icon)?.[1].toLowerCase()
+    const bytes = ext && !segments.includes('..') ? await reader.readBytes(segments) : null
+    if (!ext || !bytes) {
+      this.log('warn', `Project icon "${icon}" is not a readable image - the game page has no icon`)
+      return ''
+    }
+    const file = `favicon.${ext === 'jpeg' ? 'jpg' : ext}`
+    game.addBytes(file, bytes)
+    this.log('info', `${icon} → ${file}`)
+    return `<link rel="icon" href="${file}">`
   }
 
   private async steps<T extends { size: number }>(writer: ArchiveWriter<T>): Promise<T> {
@@ -305,8 +325,10 @@ class BuildRun {
     const characterRegistry = JSON.stringify(characters, null, 2)
 
     // 12
+    const pageIcon = await this.writePageIcon(reader, settings, game)
     this.log('step', '── Processing templates ──')
     const allTokens: Record<string, string> = {
+      PAGE_ICON: pageIcon,
       ...project,
       ...boots,
       FONTS: fonts,

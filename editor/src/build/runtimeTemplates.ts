@@ -1,7 +1,7 @@
 // The game runtime files the build writes from build-templates/: where each goes in the game folder,
 // when it is written, and which tokens it receives.
 
-export type TokenSet = 'project' | 'boot' | 'styles' | 'data'
+export type TokenSet = 'project' | 'boot' | 'styles' | 'data' | 'page'
 
 export interface RuntimeTemplate {
   /** File name under build-templates/. */
@@ -44,6 +44,7 @@ const SET_TOKENS: Record<TokenSet, readonly string[]> = {
   boot: BOOT_TOKENS,
   styles: ['FONTS', 'CUSTOM_STYLES'],
   data: ['DEFAULT_VARIABLES', 'CHARACTER_REGISTRY'],
+  page: ['PAGE_ICON'],
 }
 
 /**
@@ -51,7 +52,7 @@ const SET_TOKENS: Record<TokenSet, readonly string[]> = {
  * build-templates/ and carry no tokens.
  */
 export const RUNTIME_TEMPLATES: readonly RuntimeTemplate[] = [
-  { template: 'index.html', output: 'index.html', tokenSets: ['project', 'boot'] },
+  { template: 'index.html', output: 'index.html', tokenSets: ['project', 'boot', 'page'] },
   { template: 'style.css', output: 'style.css', tokenSets: ['project', 'styles'] },
   { template: 'store.js', output: 'store.js', tokenSets: ['project', 'data'] },
   { template: 'doravizo.js', output: 'doravizo.js', module: 'narrative', tokenSets: ['project'] },

@@ -54,6 +54,7 @@ export const TOKEN_CONTEXTS: Readonly<Record<string, TokenContext>> = Object.fre
   SPINE_PLAYER_SCRIPT_TAG: 'html-markup',
   DORAVIZO_SCRIPT_TAG: 'html-markup',
   SCENE_LIST: 'html-markup',
+  PAGE_ICON: 'html-markup',
   DISPLAY_WIDTH: 'number',
   DISPLAY_HEIGHT: 'number',
   BACKGROUND_COLOUR: 'css-value',

@@ -77,6 +77,8 @@ export interface DoravizoApi {
   Tokenise(source: string, ranges?: [number, number][]): Token[]
   ProcessLogic(tokens: Token[], variables: { value: Record<string, unknown> }): Token[]
   ParseAction(raw: string): ActionRecord
+  /** The action names the reveal handles itself; any other name becomes an event. */
+  BuiltinActions: readonly string[]
   Evaluate(expr: string, locals?: Record<string, unknown>): unknown
 }
 

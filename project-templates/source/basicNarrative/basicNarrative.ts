@@ -1,4 +1,4 @@
-import { chapterFile, firstChapterFile } from '../chapterKit'
+import { chapterFile } from '../chapterKit'
 import { fontBytes, fontLicence } from '../fontPackages'
 import { fileMetas, json, projectSettings, stylesFile, type ProjectFiles } from '../projectKit'
 import { EXAMPLE_NARRATIVE, EXAMPLE_NARRATIVE_DESCRIPTION } from './exampleNarrative'
@@ -44,7 +44,6 @@ export function basicNarrativeFiles(): ProjectFiles {
   files.set('project.json', json(projectSettings('Basic Narrative', { 'build.startScene': 'main', 'story.autoLinkType': 'option' })))
   files.set('styles.json', stylesFile(STYLES))
   files.set('variables.json', json({ wait_time: 0 }))
-  files.set('assets/chapters/first_chapter.zvcp', firstChapterFile())
   files.set('assets/chapters/Example Narrative.zvcp', chapterFile(BASIC_NARRATIVE_ID, 'Example Narrative', EXAMPLE_NARRATIVE_DESCRIPTION, EXAMPLE_NARRATIVE))
   files.set('assets/scenes/main.zvsc', mainSceneFile())
   files.set('assets/fonts/Mulish/Mulish-400.woff2', fontBytes({ pkg: '@fontsource/mulish', file: 'mulish-latin-400-normal.woff2' }))

@@ -6,7 +6,7 @@ import { COLOURS, FONT_BOLD, menuButton, ninePanel } from './ui'
 // the way back to the menu. Hidden until a scene calls its open(); the story waits while it is open.
 
 const PANEL_SCRIPT = script(`
-	// Called when the scene is ready: closed, with Escape to open and close it.
+	// Called when the scene is ready: closed (as saved), with Escape to open and close it.
 	onStart() {
 		this.dom.settings_layer.hide();
 		this.onEscape = () => (this.dom.settings_layer.isHidden() ? this.open() : this.close());
@@ -139,6 +139,8 @@ export function settingsPanelFile(): string {
       scene.node('container', {
         name: 'Settings Layer',
         ref: 'settings_layer',
+        // Saved hidden, so that scenes using the panel open in the editor with the game in view.
+        visible: false,
         w: 1280,
         h: 720,
         props: { background: 'transparent' },
@@ -147,8 +149,8 @@ export function settingsPanelFile(): string {
             name: 'Backdrop',
             w: 1280,
             h: 720,
-            props: { background: 'rgba(8, 10, 18, 0.6)' },
-            css: ['backdrop-filter: blur(3px)'],
+            // A plain veil: a blur of what lies behind picked up mirrored copies of the scene at the edges.
+            props: { background: 'rgba(8, 10, 18, 0.72)' },
             events: [{ event: 'click', handler: 'close' }],
           }),
           ninePanel(scene, 'panel', {

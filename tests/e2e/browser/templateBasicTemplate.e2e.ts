@@ -1,4 +1,5 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
+import fs from 'node:fs'
 import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { launchChromium, repoRoot, screenshot } from '../support/browser'
@@ -55,6 +56,19 @@ afterAll(async () => {
 })
 
 describe('Basic Template', () => {
+  test("the page's icon is the project's icon, linked from the page and served beside it", async () => {
+    const { page } = played
+    const href = await page.evaluate(() => (document.querySelector('link[rel="icon"]') as HTMLLinkElement | null)?.href ?? null)
+    expect(href).not.toBeNull()
+    const served = await page.evaluate(async (url) => {
+      const answer = await fetch(url)
+      return { status: answer.status, bytes: Array.from(new Uint8Array(await answer.arrayBuffer())) }
+    }, href!)
+    expect(served.status).toBe(200)
+    const icon = fs.readFileSync(path.join(repoRoot, 'project-templates/basic_template/assets/images/Icon.png'))
+    expect(Buffer.from(served.bytes).equals(icon)).toBe(true)
+  })
+
   test('after the product splash, the main menu offers Start and Settings, and no Quit in a browser', async () => {
     const { page } = played
     await page.waitForFunction(() => document.querySelector('#scene-container > .zarvok_splash-container'), null, { timeout: 15_000 })

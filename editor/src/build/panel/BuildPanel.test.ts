@@ -83,7 +83,7 @@ describe('build panel', () => {
     expect(written).toEqual([{ 'build.buildType': 'prod', 'build.minify': true }])
     expect(calls[0]).toMatchObject({ targetId: 'html-basic', projectName: 'My Game' })
     expect(calls[0].backend).toBeDefined()
-    expect(wrapper.find('[data-test=log]').text()).toContain('09:05:07──── Initialising build ──')
+    expect(wrapper.find('[data-test=log]').text()).toContain('09:05:07── Initialising build ──')
     expect(wrapper.find('[data-test=percent]').text()).toBe('40%')
     finish()
     await flushPromises()
@@ -132,7 +132,7 @@ describe('build panel', () => {
     await wrapper.find('[data-test=copy]').trigger('click')
     await Promise.resolve()
     expect(writeText).toHaveBeenCalledWith(
-      '[13:02:03] ── ── Compressing ──\n[13:02:04]  meta.json ✓\n[13:02:05] ! Could not read x, skipping',
+      '[13:02:03] ── Compressing ──\n[13:02:04] meta.json ✓\n[13:02:05] ! Could not read x, skipping',
     )
     await vi.advanceTimersByTimeAsync(0)
     expect(wrapper.find('[data-test=copy]').attributes('data-copied')).toBe('true')

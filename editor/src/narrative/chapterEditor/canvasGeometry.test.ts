@@ -1,6 +1,14 @@
 import { describe, expect, test } from 'vitest'
 import {
   addButtonPlace,
+  CARD_HEIGHT,
+  CARD_WIDTH,
+  CORNER_RESERVE,
+  edgeCurve,
+  fitView,
+  freeSpot,
+  PLACE_GAP,
+  TWO_WAY_SPREAD,
   connectionDragPath,
   edgeAnchors,
   edgeShape,
@@ -17,6 +25,7 @@ import {
   wheelZoomFactor,
   zoomAbout,
   type Placed,
+  type View,
 } from './canvasGeometry'
 
 const node = (id: string, x: number, y: number): Placed => ({ id, x, y })
@@ -117,10 +126,33 @@ describe('placement and reset', () => {
     expect(resetView(null, { width: 900, height: 400 })).toEqual({ panX: 0, panY: 0, zoom: 1 })
   })
 
-  test('the add button places a node 300 units into the view', () => {
-    expect(addButtonPlace({ panX: 100, panY: -50, zoom: 2 })).toEqual({ x: 250, y: 325 })
+  test('the add button aims a card centred in the view', () => {
+    // Screen centre (400, 200) is canvas (150, 125); the card's corner is half a card up and left.
+    expect(addButtonPlace({ panX: 100, panY: -50, zoom: 2 }, { width: 800, height: 400 })).toEqual({ x: 75, y: 95 })
   })
 
+  const overlaps = (a: Placed, b: Placed) => Math.abs(a.x - b.x) < CARD_WIDTH && Math.abs(a.y - b.y) < CARD_HEIGHT
+
+  test.each([
+    ['an empty canvas', [] as Placed[]],
+    ['one card on the spot', [node('a', 0, 0)]],
+    ['a card just beside the spot', [node('a', 100, 20)]],
+    ['a crowd around the spot', Array.from({ length: 25 }, (_, k) => node(`n${k}`, ((k % 5) - 2) * 180, (Math.floor(k / 5) - 2) * 90))],
+  ])('a new card never lands on another: %s', (_name, nodes) => {
+    const spot = freeSpot(nodes, { x: 0, y: 0 })
+    for (const n of nodes) expect(overlaps({ id: 'new', ...spot }, n)).toBe(false)
+  })
+
+  test('a free spot is kept as wanted, and a taken one gives the nearest free place', () => {
+    expect(freeSpot([node('a', 500, 500)], { x: 0, y: 0 })).toEqual({ x: 0, y: 0 })
+    const spot = freeSpot([node('a', 0, 0)], { x: 0, y: 0 })
+    // One card step away, not somewhere far off.
+    expect(Math.hypot(spot.x, spot.y)).toBeLessThanOrEqual(CARD_WIDTH + PLACE_GAP)
+    // The same wish twice gives two different places (two presses of Add Node).
+    const nodes = [node('a', 0, 0), node('b', spot.x, spot.y)]
+    const second = freeSpot(nodes, { x: 0, y: 0 })
+    for (const n of nodes) expect(overlaps({ id: 'new', ...second }, n)).toBe(false)
+  })
   test('the live connection curve bends at most 120 units', () => {
     expect(connectionDragPath({ x: 0, y: 0 }, { x: 100, y: 40 })).toBe('M 0 0 C 50 0 50 40 100 40')
     expect(connectionDragPath({ x: 0, y: 0 }, { x: -1000, y: 0 })).toBe('M 0 0 C 120 0 -1120 0 -1000 0')
@@ -172,5 +204,51 @@ describe('minimap', () => {
     expect(50 * m.scale + m.offsetX + (150 * m.scale) / 2).toBeCloseTo(100)
     expect(50 * m.scale + m.offsetY + (60 * m.scale) / 2).toBeCloseTo(75)
     expect(Number.isFinite(m.offsetX) && Number.isFinite(m.offsetY)).toBe(true)
+  })
+})
+
+describe('fitting the view', () => {
+  const size = { width: 1000, height: 600 }
+  const onScreen = (n: Placed, v: View) => ({ x: v.panX + n.x * v.zoom, y: v.panY + n.y * v.zoom, w: CARD_WIDTH * v.zoom, h: CARD_HEIGHT * v.zoom })
+  const spread = [node('a', -2000, -800), node('b', 1500, 900), node('c', 0, 0)]
+  const small = [node('a', 0, 0), node('b', 200, 100)]
+
+  test.each([
+    ['a wide chapter', spread],
+    ['a small chapter', small],
+    ['a single card far from the origin', [node('far', 9000, -7000)]],
+  ])('every card is inside the view and clear of the minimap corner: %s', (_name, nodes) => {
+    const v = fitView(nodes, size, true)
+    expect(v.zoom).toBeLessThanOrEqual(1)
+    for (const n of nodes) {
+      const r = onScreen(n, v)
+      expect(r.x).toBeGreaterThanOrEqual(0)
+      expect(r.y).toBeGreaterThanOrEqual(0)
+      expect(r.x + r.w).toBeLessThanOrEqual(size.width)
+      expect(r.y + r.h).toBeLessThanOrEqual(size.height)
+      const inCorner = r.x + r.w > size.width - CORNER_RESERVE.width && r.y + r.h > size.height - CORNER_RESERVE.height
+      expect(inCorner).toBe(false)
+    }
+  })
+
+  test('a small chapter is shown at its natural size, not blown up', () => {
+    expect(fitView(small, size, false).zoom).toBe(1)
+    expect(fitView([], size, true)).toEqual({ panX: 0, panY: 0, zoom: 1 })
+  })
+})
+
+describe('two-way links', () => {
+  test.each([
+    ['side by side', node('a', 0, 0), node('b', 400, 0)],
+    ['one above the other', node('a', 0, 0), node('b', 30, 300)],
+  ])('a link and its reverse are two separate curves: %s', (_name, a, b) => {
+    const there = edgeCurve(a, b, true)
+    const back = edgeCurve(b, a, true)
+    // Drawn without spreading they share one line; spread, no end of one meets an end of the other.
+    expect(edgeCurve(a, b).p0).toEqual(edgeCurve(b, a).p3)
+    for (const p of [there.p0, there.p3]) for (const q of [back.p0, back.p3]) expect(Math.hypot(p.x - q.x, p.y - q.y)).toBeGreaterThanOrEqual(2 * TWO_WAY_SPREAD)
+    const arrowThere = edgeShape(a, b, true).arrow[0]
+    const arrowBack = edgeShape(b, a, true).arrow[0]
+    expect(Math.hypot(arrowThere.x - arrowBack.x, arrowThere.y - arrowBack.y)).toBeGreaterThan(TWO_WAY_SPREAD)
   })
 })

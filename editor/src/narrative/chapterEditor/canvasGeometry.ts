@@ -194,10 +194,25 @@ export interface EdgeShape {
 const fmt = (v: number) => String(Math.round(v * 100) / 100)
 const pt = (p: Point) => `${fmt(p.x)} ${fmt(p.y)}`
 
-export function edgeCurve(source: Placed, target: Placed): Cubic {
-  const { start, end } = edgeAnchors(source, target)
-  const a = OUTWARD[start.side]
-  const b = OUTWARD[end.side]
+/** How far each curve of a two-way link is moved off the shared line, in canvas units. */
+export const TWO_WAY_SPREAD = 12
+
+/** A point moved along a card side (sideways to the side's outward direction). */
+function alongSide(p: Anchor, by: number): Point {
+  const o = OUTWARD[p.side]
+  return { x: p.x - o.y * by, y: p.y + o.x * by }
+}
+
+/**
+ * The curve of a link. For one of a two-way pair (`twoWay`), both ends slide along their sides so
+ * that the link and its reverse run as two separate curves: each keeps to its own right-hand side.
+ */
+export function edgeCurve(source: Placed, target: Placed, twoWay = false): Cubic {
+  const anchors = edgeAnchors(source, target)
+  const a = OUTWARD[anchors.start.side]
+  const b = OUTWARD[anchors.end.side]
+  const start = twoWay ? alongSide(anchors.start, TWO_WAY_SPREAD) : anchors.start
+  const end = twoWay ? alongSide(anchors.end, -TWO_WAY_SPREAD) : anchors.end
   return {
     p0: { x: start.x, y: start.y },
     p1: { x: start.x + a.x * CONTROL_DISTANCE, y: start.y + a.y * CONTROL_DISTANCE },
@@ -207,7 +222,7 @@ export function edgeCurve(source: Placed, target: Placed): Cubic {
 }
 
 /** The drawn edge from one card to another, or the loop of a node linking to itself. */
-export function edgeShape(source: Placed, target: Placed): EdgeShape {
+export function edgeShape(source: Placed, target: Placed, twoWay = false): EdgeShape {
   if (source === target || source.id === target.id) {
     const { start, end } = edgeAnchors(source, source)
     return {
@@ -215,7 +230,7 @@ export function edgeShape(source: Placed, target: Placed): EdgeShape {
       arrow: arrowhead({ x: start.x - 10, y: start.y - 49 }, (170 * Math.PI) / 180),
     }
   }
-  const c = edgeCurve(source, target)
+  const c = edgeCurve(source, target, twoWay)
   const tangent = cubicTangent(c, ARROW_AT)
   return {
     d: `M ${pt(c.p0)} C ${pt(c.p1)} ${pt(c.p2)} ${pt(c.p3)}`,
@@ -234,9 +249,82 @@ export function connectionDragPath(start: Point, pointer: Point): string {
 /** Height of the tag chip row under a card: three chips to a line. */
 export const tagRowHeight = (count: number) => Math.ceil(count / 3) * 24 + 8
 
-/** Where the add button puts a new node's top-left corner. */
-export function addButtonPlace(view: View): Point {
-  return { x: -view.panX / view.zoom + ADD_BUTTON_OFFSET, y: -view.panY / view.zoom + ADD_BUTTON_OFFSET }
+/** Where the add button aims a new node's top-left corner: a card centred in the view. */
+export function addButtonPlace(view: View, size: Size): Point {
+  return { x: (size.width / 2 - view.panX) / view.zoom - CARD_WIDTH / 2, y: (size.height / 2 - view.panY) / view.zoom - CARD_HEIGHT / 2 }
+}
+
+/** Clear space kept around a placed card so that its handle and arrows stay reachable. */
+export const PLACE_GAP = 30
+
+function overlapsAny(nodes: readonly Placed[], p: Point): boolean {
+  return nodes.some(
+    (n) => Math.abs(n.x - p.x) < CARD_WIDTH + PLACE_GAP && Math.abs(n.y - p.y) < CARD_HEIGHT + PLACE_GAP,
+  )
+}
+
+/**
+ * The free spot nearest to `wanted` (a top-left corner) where a new card touches no other card:
+ * rings of candidate places are tried outwards, one card step at a time, nearest first. New cards
+ * stacked exactly on old ones hid the old cards' handles, so presses meant for them moved the new card.
+ */
+export function freeSpot(nodes: readonly Placed[], wanted: Point): Point {
+  if (!overlapsAny(nodes, wanted)) return { ...wanted }
+  const stepX = (CARD_WIDTH + PLACE_GAP) / 2
+  const stepY = (CARD_HEIGHT + PLACE_GAP) / 2
+  for (let ring = 1; ring <= 60; ring++) {
+    const ringPlaces: Point[] = []
+    for (let i = -ring; i <= ring; i++)
+      for (let j = -ring; j <= ring; j++)
+        if (Math.max(Math.abs(i), Math.abs(j)) === ring) ringPlaces.push({ x: wanted.x + i * stepX, y: wanted.y + j * stepY })
+    const dist = (p: Point) => Math.hypot(p.x - wanted.x, p.y - wanted.y)
+    ringPlaces.sort((a, b) => dist(a) - dist(b))
+    const free = ringPlaces.find((p) => !overlapsAny(nodes, p))
+    if (free) return free
+  }
+  return { ...wanted }
+}
+
+/** Room kept free in the bottom-right corner for the zoom controls and the minimap, in screen pixels. */
+export const CORNER_RESERVE = { width: MINIMAP.width + 14 + 16, height: MINIMAP.height + 14 + 30 + 8 + 16 } as const
+const FIT_MARGIN = 40
+
+/**
+ * The view that shows every card, at most at zoom 1. With `reserveCorner`, the cards are kept clear of
+ * the bottom-right corner where the minimap sits, by fitting them into the larger of the two areas
+ * beside it (left of it or above it).
+ */
+export function fitView(nodes: readonly Placed[], size: Size, reserveCorner: boolean): View {
+  if (!nodes.length || size.width <= 0 || size.height <= 0) return { panX: 0, panY: 0, zoom: 1 }
+  let minX = Infinity
+  let minY = Infinity
+  let maxX = -Infinity
+  let maxY = -Infinity
+  for (const n of nodes) {
+    minX = Math.min(minX, n.x)
+    minY = Math.min(minY, n.y)
+    maxX = Math.max(maxX, n.x + CARD_WIDTH)
+    maxY = Math.max(maxY, n.y + CARD_HEIGHT)
+  }
+  const w = maxX - minX
+  const h = maxY - minY
+  const areas: Size[] = reserveCorner
+    ? [
+        { width: size.width - CORNER_RESERVE.width, height: size.height },
+        { width: size.width, height: size.height - CORNER_RESERVE.height },
+      ]
+    : [size]
+  let best: { view: View; zoom: number } | null = null
+  for (const area of areas) {
+    const innerW = area.width - 2 * FIT_MARGIN
+    const innerH = area.height - 2 * FIT_MARGIN
+    if (innerW <= 0 || innerH <= 0) continue
+    const zoom = clampZoom(Math.min(1, innerW / w, innerH / h))
+    const view = { panX: area.width / 2 - (minX + w / 2) * zoom, panY: area.height / 2 - (minY + h / 2) * zoom, zoom }
+    if (!best || zoom > best.zoom) best = { view, zoom }
+  }
+  if (best) return best.view
+  return { panX: size.width / 2 - (minX + w / 2) * ZOOM_MIN, panY: size.height / 2 - (minY + h / 2) * ZOOM_MIN, zoom: ZOOM_MIN }
 }
 
 /** Zoom 1, with the start node's centre at one third of the width and half the height. */

@@ -18,6 +18,7 @@ import {
 import { defaultKeymap, history, historyKeymap, indentWithTab, redo } from '@codemirror/commands'
 import { autocompletion, completionKeymap, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete'
 import { highlightMarkup, type Span } from './markupHighlight'
+import { unreadableMarkup } from './markupLint'
 import { markupCompletions, type CompletionLists } from './markupCompletion'
 import type { TextChange } from './snippets'
 import './markupColours.css'
@@ -69,6 +70,29 @@ const markupColouring = ViewPlugin.fromClass(
           builder.add(Math.max(from, s.from), Math.min(to, s.to), markFor(s.cls))
         }
       }
+      return builder.finish()
+    }
+  },
+  { decorations: (v) => v.decorations },
+)
+
+// Markup the game will not read as written gets a wavy underline over its colouring.
+const unreadableMark = Decoration.mark({ class: 'dz-unreadable' })
+const unreadableMarking = ViewPlugin.fromClass(
+  class {
+    decorations: DecorationSet
+
+    constructor(view: EditorView) {
+      this.decorations = this.build(view.state.doc.toString())
+    }
+
+    update(u: ViewUpdate) {
+      if (u.docChanged) this.decorations = this.build(u.state.doc.toString())
+    }
+
+    build(text: string): DecorationSet {
+      const builder = new RangeSetBuilder<Decoration>()
+      for (const p of unreadableMarkup(text)) builder.add(p.from, p.to, unreadableMark)
       return builder.finish()
     }
   },
@@ -167,6 +191,7 @@ export function createMarkupEditor(options: MarkupEditorOptions): MarkupEditor {
     // Shift+Ctrl/Cmd+Z redoes everywhere, as it does in the rest of the editor.
     keymap.of([...completionKeymap, { key: 'Mod-Shift-z', run: redo, preventDefault: true }, ...historyKeymap, indentWithTab, ...defaultKeymap]),
     markupColouring,
+    unreadableMarking,
     editorTheme,
     EditorView.updateListener.of((u) => {
       if (u.docChanged && !u.transactions.some((tr) => tr.annotation(External))) options.onChange(u.state.doc.toString())

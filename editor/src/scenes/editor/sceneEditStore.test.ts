@@ -130,6 +130,37 @@ describe('undo and redo', () => {
     expect(store.undo()).toBe(false)
   })
 
+  test('undoing back to what the file holds leaves nothing unsaved, before and after a save', async () => {
+    const { store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    vi.useFakeTimers()
+    store.addNode('__root__', 'text')
+    vi.advanceTimersByTime(600)
+    expect(store.isDirty).toBe(true)
+    store.undo()
+    expect(store.isDirty).toBe(false)
+    store.redo()
+    expect(store.isDirty).toBe(true)
+    vi.useRealTimers()
+    expect(await store.save()).toBe(true)
+    vi.useFakeTimers()
+    store.selectedNode!.x = 40
+    vi.advanceTimersByTime(600)
+    store.undo()
+    expect(store.isDirty).toBe(false)
+    // Further back than the save is a change again.
+    store.undo()
+    expect(store.sceneRoot.children).toEqual([])
+    expect(store.isDirty).toBe(true)
+    // A file field changed outside the history keeps the scene unsaved even when the tree matches.
+    store.redo()
+    store.fileMeta.description = 'about'
+    store.selectedNode!.x = 80
+    vi.advanceTimersByTime(600)
+    store.undo()
+    expect(store.isDirty).toBe(true)
+  })
+
   test('changes within 500 ms make one step; after 150 separate changes at most 99 steps can be undone', async () => {
     const { store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
     await store.load(SCENE)

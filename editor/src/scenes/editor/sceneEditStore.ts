@@ -287,6 +287,12 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     historyTick.value++
   }
 
+  // What the file holds as of the last read or save: an undo back to it leaves nothing unsaved,
+  // which a plain "changed" flag could not tell.
+  let savedForm: string | null = null
+  const currentForm = () => JSON.stringify([sceneRoot.value, fileMeta.value, sharedScriptDraft.value])
+  const noteSavedForm = () => (savedForm = isDirty.value ? null : currentForm())
+
   function clearCaches(): void {
     subScenes.clear()
     subSceneProblems.clear()
@@ -334,6 +340,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     }
     if (!findNode(sceneRoot.value, selectedId.value)) selectedId.value = ROOT_ID
     resetHistory()
+    noteSavedForm()
   }
 
   /**
@@ -373,6 +380,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
       if (b) await fitSceneInstances(b, doc.root)
       document.adopt(doc, { identity: result.identity, dirty: false, path })
       resetHistory()
+      noteSavedForm()
       return true
     } catch (err) {
       // Whatever went wrong, the placeholder must never be taken for the scene and saved over it.
@@ -403,6 +411,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     sceneFile.identity = null
     document.touch()
     resetHistory()
+    savedForm = null
   }
 
   /**
@@ -419,6 +428,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
       const subScene = sceneRoot.value.props.subScene === true
       const scriptRef = sceneRoot.value.props.scriptRef
       const draft = sharedScriptDraft.value
+      const writing = currentForm()
       const result = await document.save()
       if (!result.ok) {
         if (result.reason === 'reloaded') {
@@ -430,9 +440,11 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
           }
           if (!findNode(sceneRoot.value, selectedId.value)) selectedId.value = ROOT_ID
           resetHistory()
+          noteSavedForm()
         }
         return false
       }
+      savedForm = writing
       const meta = fileIndex.getFileMeta(path)
       if (meta && !!meta.props?.subScene !== subScene) await fileIndex.updateMeta({ ...meta, props: { ...meta.props, subScene } })
       if (typeof scriptRef === 'string' && scriptRef && draft !== null) {
@@ -492,7 +504,8 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   function restore(snapshot: string | null): boolean {
     if (snapshot === null) return false
     silently(() => (sceneRoot.value = JSON.parse(snapshot) as SceneNode))
-    document.touch()
+    if (savedForm !== null && currentForm() === savedForm) sceneFile.revision = sceneFile.savedRevision
+    else document.touch()
     if (!findNode(sceneRoot.value, selectedId.value)) select(ROOT_ID)
     historyTick.value++
     return true

@@ -1,0 +1,30 @@
+// Markup the game will not read as the author meant, found as it is typed. Kept apart from the
+// colouring so that a later list of diagnostics can take these checks over as they are.
+//
+// Square brackets always open an action, and an action is a call: `[Name(…)]`. Written as a style
+// tag, `[b]bold[/b]` is coloured like an action, yet the game only dispatches events named "b" and
+// "/b" and shows the word unstyled. Style tags use angle brackets: `<b>bold</b>`.
+import { doravizo } from '../doravizo'
+
+export type MarkupProblemKind = 'notACall'
+
+export interface MarkupProblem {
+  from: number
+  to: number
+  kind: MarkupProblemKind
+}
+
+const CALL = /^\[\s*[A-Za-z_]\w*\s*\(/
+
+/** The actions of a passage (outside logic blocks) that are not written as calls, in order. */
+export function unreadableMarkup(text: string): MarkupProblem[] {
+  const ranges: [number, number][] = []
+  const tokens = doravizo.Tokenise(text, ranges)
+  const out: MarkupProblem[] = []
+  tokens.forEach((token, k) => {
+    if (token.type !== 'action') return
+    const [from, to] = ranges[k]
+    if (!CALL.test(text.slice(from, to))) out.push({ from, to, kind: 'notACall' })
+  })
+  return out
+}
