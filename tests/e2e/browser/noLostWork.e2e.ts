@@ -207,23 +207,23 @@ test('an edit typed while a character is being saved stays unsaved and is saved 
   const hero = JSON.stringify({ key: 'hero', name: 'Hero', description: '', tags: [], variants: {}, properties: {} })
   await withProjectStores(page, `(project, text) => project.createFile(['assets', 'characters'], 'hero.zvch', text)`, hero)
   await withProjectStores(page, `(project, path) => { project.isFileManagerOpen = false; project.openFile(path) }`, path)
-  const editor = page.locator('[data-test=character-editor]')
-  await editor.locator('[data-test=character-name]').fill('Hero One')
+  const form = page.locator('[data-test=character-editor]')
+  await form.locator('[data-test=character-name]').fill('Hero One')
 
   await gateBackend(page, 'writeFile', 'hero.zvch')
-  await editor.locator('[data-test=character-save]').click()
+  await form.locator('[data-test=character-save]').click()
   await expect.poll(() => heldAtGate(page)).toBe(1)
-  await editor.locator('[data-test=character-notes]').fill('typed during the save')
+  await form.locator('[data-test=character-notes]').fill('typed during the save')
   await openGate(page)
   await expect.poll(async () => JSON.parse((await readStored(page, 'Hero Tale', path))!).name).toBe('Hero One')
   expect(JSON.parse((await readStored(page, 'Hero Tale', path))!).description).toBe('')
   // Still unsaved: the window says so and the workspace knows.
-  await expect.poll(() => editor.locator('[data-test=character-save]').getAttribute('class')).toContain('is-primary')
+  await expect.poll(() => form.locator('[data-test=character-save]').getAttribute('class')).toContain('is-primary')
   expect(await withProjectStores(page, `(project) => project.hasUnsavedWork`)).toBe(true)
 
-  await editor.locator('[data-test=character-save]').click()
+  await form.locator('[data-test=character-save]').click()
   await expect.poll(async () => JSON.parse((await readStored(page, 'Hero Tale', path))!).description).toBe('typed during the save')
-  await expect.poll(() => editor.locator('[data-test=character-save]').getAttribute('class')).not.toContain('is-primary')
+  await expect.poll(() => form.locator('[data-test=character-save]').getAttribute('class')).not.toContain('is-primary')
   await context.close()
 })
 
@@ -243,7 +243,7 @@ test.each([
   await page.waitForTimeout(500) // the held state reaches local storage
 
   const pulled = sceneFile([node('pulled', 'container')])
-  await writeBehindTheEditor(page, project, path, pulled)
+  await writeStored(page, project, path, pulled)
   // Leaving asks (unsaved work); the test leaves anyway, as an author who reloads on purpose.
   page.on('dialog', (dialog) => void dialog.accept())
   await page.reload()

@@ -7,26 +7,18 @@ import fs from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
 import JSZip from 'jszip'
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { editorDist, launchChromium, newPage } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
-import { createBlankProject, withProjectStores } from '../support/editorProject'
+import { afterAll, expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
+import { newPage } from '../support/browser'
+import { createBlankProject, useServedEditor, withProjectStores } from '../support/editorProject'
 import { buildGame } from '../support/builtGame'
 import { mountedScenes, openGame } from '../support/gamePage'
 import { testScenes } from '../fixtures/testScenes'
 
-let browser: Browser
-let server: StaticServer
+const editor = useServedEditor()
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-packs-e2e-'))
 
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
+afterAll(() => {
   fs.rmSync(scratch, { recursive: true, force: true })
 })
 
@@ -59,8 +51,8 @@ async function importPack(page: Page, file: string) {
 }
 
 test('a folder exported as a pack with its credits imports into another project as "UI Kit", then "UI Kit (2)"', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Pack Test')
   await withProjectStores(page, `async (project) => {
     await project.activeBackend.writeFile(['assets', 'UI Kit', 'img', 'button.png'], new Uint8Array([137, 80, 78, 71]))
@@ -119,8 +111,8 @@ test('a folder exported as a pack with its credits imports into another project 
 const TWEE = [':: StoryTitle', 'Tale', '', ':: Start', 'You stand at the top of the stairs.', '[[Go down->Cellar]]', '', ':: Cellar', 'It is cold down here.'].join('\n')
 
 test('an uploaded .twee becomes a chapter whose links play in the game', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Twee Test')
   const twee = path.join(scratch, 'tale.twee')
   fs.writeFileSync(twee, TWEE)
@@ -140,7 +132,7 @@ test('an uploaded .twee becomes a chapter whose links play in the game', async (
 
   const game = await buildGame({ narrative: true, scenes: testScenes('story'), startScene: 'story', files: { 'assets/chapters/tale.zvcp': chapterText } })
   try {
-    const played = await openGame(browser, game)
+    const played = await openGame(editor.browser, game)
     await expect.poll(() => mountedScenes(played.page), { timeout: 10_000 }).toEqual(['story-container'])
     const link = played.page.locator('.scene-story_text .style-link', { hasText: 'Go down' })
     await link.waitFor({ timeout: 20_000 })
@@ -154,8 +146,8 @@ test('an uploaded .twee becomes a chapter whose links play in the game', async (
 })
 
 test('a project created with "Initialize Git" is a repository on main; one created without is not', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   for (const [name, initGit] of [
     ['Git Test', true],
     ['Plain Test', false],

@@ -3,23 +3,12 @@
 // button and checks what the preview window shows. Time runs on the page's controllable clock, so
 // pauses and speeds are checked by advancing it, never by measuring.
 
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { createBlankProject, withProjectStores } from '../support/editorProject'
-import { editorDist, launchChromium, newPage, screenshot } from '../support/browser'
-import { serveFolder, type StaticServer } from '../support/staticServer'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
+import { createBlankProject, useServedEditor, withProjectStores } from '../support/editorProject'
+import { newPage, screenshot } from '../support/browser'
 
-let browser: Browser
-let server: StaticServer
-
-beforeAll(async () => {
-  server = await serveFolder(editorDist, { spa: true })
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const editor = useServedEditor()
 
 const CHAPTER = ['assets', 'chapters', 'first_chapter.zvcp']
 
@@ -170,9 +159,9 @@ const CASES: Case[] = [
 ]
 
 test('the story preview plays the chapter from the chapter editor', async () => {
-  const { context, page, errors } = await newPage(browser)
+  const { context, page, errors } = await newPage(editor.browser)
   await page.clock.install()
-  await page.goto(server.url)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Preview Tale')
   await page.locator('.bottom-panel').getByRole('button', { name: 'Close' }).click()
   await withProjectStores(page, '(p, path) => p.openFile(path)', CHAPTER)
@@ -203,8 +192,8 @@ test('the story preview plays the chapter from the chapter editor', async () => 
 })
 
 test('the node editor links the markup reference; playing from it hides it until the playthrough ends; another chapter stops it', async () => {
-  const { context, page, errors } = await newPage(browser)
-  await page.goto(server.url)
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
   await createBlankProject(page, 'Preview Tale Two')
   await page.locator('.bottom-panel').getByRole('button', { name: 'Close' }).click()
   await withProjectStores(page, '(p, path) => p.openFile(path)', CHAPTER)
