@@ -73,7 +73,11 @@ test(`killed ${KILLS} times while rewriting project.json, the file is always the
     fs.writeFileSync(path.join(project, 'project.json'), first)
     while (kills < KILLS) {
       kills++
-      await runAndKill([project, 'project.json', path.join(work, 'first.json'), path.join(work, 'second.json')], Math.random() * 25)
+      // Each writer starts with the other version than the last, so one whole write is enough to
+      // change the file, however slow the machine is at the moment.
+      const versions = [path.join(work, 'first.json'), path.join(work, 'second.json')]
+      if (kills % 2) versions.reverse()
+      await runAndKill([project, 'project.json', ...versions], Math.random() * 25)
       const text = fs.readFileSync(path.join(project, 'project.json'), 'utf8')
       try {
         JSON.parse(text)
@@ -97,4 +101,5 @@ test(`killed ${KILLS} times while rewriting project.json, the file is always the
   // Both versions were caught, so kills landed after writes of either kind.
   expect(seen.first).toBeGreaterThan(0)
   expect(seen.second).toBeGreaterThan(0)
-}, 60_000)
+  // Eighty starts of node take most of a minute on a loaded two-core machine.
+}, 180_000)

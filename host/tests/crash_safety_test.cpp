@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <random>
@@ -33,6 +34,7 @@ std::string projectJson(const std::string& label) {
 }
 
 // Forks a writer that tells the parent through a pipe when its loop starts; never returns in the child.
+// It begins with `first` and then alternates.
 pid_t startWriter(const fs::path& file, const std::string& first, const std::string& second) {
   int ready[2];
   if (::pipe(ready) != 0) return -1;
@@ -58,12 +60,20 @@ TEST(CrashSafety, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewFile) {
   project.write("project.json", first);
   const std::regex leftover(R"(\.project\.json\.[0-9a-f]{8}\.zarvok-tmp)");
 
+  // Kills must be able to land after whole writes as well as inside them, so the delays span a few
+  // writes as long as they take on this machine now (a loaded machine's fsync can take far longer).
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(files::writeAtomically(project / "timing.json", first).ok());
+  const auto perWriteUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count() / 3;
+  fs::remove(project / "timing.json");
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> delayUs(0, 4000);
+  std::uniform_int_distribution<long long> delayUs(0, std::max<long long>(4000, 3 * perWriteUs));
   int firstSeen = 0;
   int secondSeen = 0;
   for (int kill = 1; kill <= kKills; ++kill) {
-    const pid_t child = startWriter(file, first, second);
+    // Each writer starts with the other version than the last, so one whole write is enough to
+    // change the file, whatever the machine's speed.
+    const pid_t child = kill % 2 ? startWriter(file, second, first) : startWriter(file, first, second);
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     ::kill(child, SIGKILL);
