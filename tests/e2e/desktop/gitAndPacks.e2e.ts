@@ -41,7 +41,8 @@ test('Initialize Git makes the new project folder a repository on main; Export a
   await session.click(await session.find('[data-init-git]'))
   await session.click(await session.findXPath(byText('button', 'Create Project')))
   const folder = path.join(documents, 'Git Tale')
-  await waitFor(async () => fs.existsSync(path.join(folder, '.gitignore')), 'the ignore file on disk', 20_000)
+  // HEAD is written last, once the rest of the repository is there.
+  await waitFor(async () => fs.existsSync(path.join(folder, '.git', 'HEAD')), 'the repository on disk', 20_000)
   expect(fs.readFileSync(path.join(folder, '.git', 'HEAD'), 'utf8')).toBe('ref: refs/heads/main\n')
   expect(fs.statSync(path.join(folder, '.git', 'objects')).isDirectory()).toBe(true)
   expect(fs.readFileSync(path.join(folder, '.gitignore'), 'utf8')).toMatch(/^# Build output\nbuild\/\ndist\/\n/)
