@@ -25,6 +25,9 @@ TEST(AppOptions, PickerAnswersExistOnlyUnderAutomation) {
   // Without automation a fixed answer would silently replace the author's choice.
   EXPECT_FALSE(parse({"--automation-pick", "/tmp/home"}).error.empty());
   EXPECT_FALSE(parse({"--automation", "--automation-pick"}).error.empty());
+  EXPECT_EQ(parse({"--automation", "--automation-save", "/tmp/home/a.zv-pack"}).automationSave, "/tmp/home/a.zv-pack");
+  EXPECT_FALSE(parse({"--automation-save", "/tmp/home"}).error.empty());
+  EXPECT_FALSE(parse({"--automation", "--automation-save"}).error.empty());
 }
 
 TEST(AppOptions, TheDevServerMustRunOnThisMachine) {

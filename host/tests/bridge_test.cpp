@@ -75,6 +75,11 @@ TEST_F(BridgeTest, RefusesWhatIsNotPermitted) {
       {"window.create", {{"label", "game-preview"}, {"url", "http://127.0.0.1.evil.org/"}}},
       {"window.close", {{"label", "main"}}},
       {"window.setSize", {{"label", "main"}, {"width", 10}}},
+      {"dialog.save", {{"defaultName", "../evil.zv-pack"}}},
+      {"dialog.save", {{"defaultName", "a\nb"}}},
+      {"dialog.save", {{"filters", "zv-pack"}}},
+      {"dialog.save", {{"filters", json::array({{{"name", "Pack"}, {"extensions", {"*"}}}})}}},
+      {"dialog.save", {{"filters", json::array({{{"name", "Pack"}, {"extensions", json::array()}}})}}},
   };
   for (const auto& [command, args] : refused) {
     const auto answer = call(command, args);
@@ -86,6 +91,7 @@ TEST_F(BridgeTest, RefusesWhatIsNotPermitted) {
   EXPECT_EQ(call("fs.exists", {{"path", 3}}).payload, "invalid argument: path must be a string");
   EXPECT_TRUE(platform.opened.empty());
   EXPECT_TRUE(platform.revealed.empty());
+  EXPECT_TRUE(platform.saves.empty());
   EXPECT_EQ(platform.windows.count("main"), 1u);
   EXPECT_TRUE(fs::exists(home.path()));
 }
@@ -100,6 +106,19 @@ TEST_F(BridgeTest, PlatformCommandsReachTheToolkit) {
   platform.pickResult = {};
   EXPECT_EQ(call("dialog.open", {{"directory", true}}).value(), nullptr);
   EXPECT_TRUE(platform.picks.front().directory);
+
+  platform.saveResult = at("Packs/UI Kit.zv-pack");
+  const json save = {{"title", "Save Pack"},
+                     {"defaultName", "UI Kit.zv-pack"},
+                     {"filters", json::array({{{"name", "Zarvok Pack"}, {"extensions", {"zv-pack"}}}})}};
+  EXPECT_EQ(call("dialog.save", save).value(), at("Packs/UI Kit.zv-pack"));
+  platform.saveResult.clear();
+  EXPECT_EQ(call("dialog.save").value(), nullptr);
+  ASSERT_EQ(platform.saves.size(), 2u);
+  EXPECT_EQ(platform.saves[0].defaultName, "UI Kit.zv-pack");
+  ASSERT_EQ(platform.saves[0].filters.size(), 1u);
+  EXPECT_EQ(platform.saves[0].filters[0].name, "Zarvok Pack");
+  EXPECT_EQ(platform.saves[0].filters[0].patterns, std::vector<std::string>{"*.zv-pack"});
 
   EXPECT_TRUE(call("dialog.message", {{"message", "Saved"}}).ok);
   EXPECT_EQ(platform.messages, std::vector<std::string>{"Project Zarvok: Saved"});

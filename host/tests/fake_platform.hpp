@@ -39,6 +39,10 @@ class FakePlatform : public Platform {
     picks.push_back(request);
     done(pickResult);
   }
+  void pickSaveLocation(const SaveRequest& request, std::function<void(std::string)> done) override {
+    saves.push_back(request);
+    done(saveResult);
+  }
   void revealItem(const std::filesystem::path& path, std::function<void(Status)> done) override {
     revealed.push_back(path);
     done(success());
@@ -68,6 +72,8 @@ class FakePlatform : public Platform {
   std::vector<std::string> messages;
   std::vector<PickRequest> picks;
   std::vector<std::string> pickResult;
+  std::vector<SaveRequest> saves;
+  std::string saveResult;
   std::vector<std::filesystem::path> revealed;
   std::vector<std::string> opened;
   std::map<std::string, std::string> windows{{"main", "Project Zarvok"}};

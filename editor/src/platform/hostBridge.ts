@@ -21,6 +21,9 @@
 //   fs.sweepTemporaryFiles { path }                          -> number (temporary files of interrupted atomic
 //                                                               writes removed from that folder and below)
 //   dialog.open          { directory?, multiple?, title? }   -> string | string[] (multiple) | null (cancelled)
+//   dialog.save          { title?, defaultName?, filters?: { name, extensions: string[] }[] }
+//                                                            -> string (the chosen file; an existing one only
+//                                                               once the author confirmed replacing it) | null (cancelled)
 //   dialog.message       { message, title? }                 -> null, once the box is closed
 //   opener.revealItemInDir { path }                          -> null
 //   opener.openUrl       { url }                             -> null (http:, https:, mailto:, tel: only)
@@ -46,6 +49,7 @@ export type HostCommand =
   | 'fs.rename'
   | 'fs.sweepTemporaryFiles'
   | 'dialog.open'
+  | 'dialog.save'
   | 'dialog.message'
   | 'opener.revealItemInDir'
   | 'opener.openUrl'

@@ -18,6 +18,12 @@ AppOptions parseOptions(int argc, char** argv) {
         return options;
       }
       options.automationPick = argv[++i];
+    } else if (arg == "--automation-save") {
+      if (i + 1 >= argc) {
+        options.error = "--automation-save needs a path";
+        return options;
+      }
+      options.automationSave = argv[++i];
     } else if (arg == "--trace-startup") {
       options.traceStartup = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -49,6 +55,9 @@ AppOptions parseOptions(int argc, char** argv) {
   if (options.automationPick && !options.automation) {
     options.error = "--automation-pick is only allowed together with --automation";
   }
+  if (options.automationSave && !options.automation) {
+    options.error = "--automation-save is only allowed together with --automation";
+  }
   return options;
 }
 
@@ -58,6 +67,8 @@ std::string usageText() {
          "                     (e.g. http://127.0.0.1:5173/) instead of the built-in files\n"
          "  --automation       allow a WebDriver session to drive the window\n"
          "  --automation-pick PATH  with --automation: answer folder and file pickers with PATH\n"
+         "  --automation-save PATH  with --automation: answer save dialogs with PATH (a folder:\n"
+         "                     the suggested name inside it)\n"
          "  --trace-startup    print \"first-paint <ms>\" once the editor has painted\n"
          "  --version          print the version\n";
 }

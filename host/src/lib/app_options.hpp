@@ -13,6 +13,9 @@ struct AppOptions {
   // Under automation only: answer every file or folder picker with this path instead of showing
   // the toolkit's chooser, which a WebDriver session cannot reach.
   std::optional<std::string> automationPick;
+  // Under automation only: answer every save dialog with this path; when it is an existing folder,
+  // with the suggested name inside it, as if the author had accepted the suggestion there.
+  std::optional<std::string> automationSave;
   // Print one line to standard output when the editor has painted its first frame.
   bool traceStartup = false;
   bool showHelp = false;

@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "file_ops.hpp"
@@ -44,6 +45,35 @@ int sizeArg(const json& args, const char* name, int fallback) {
   const double value = it->get<double>();
   if (!(value >= 1 && value <= 16384)) throw ArgumentError{std::string(name) + " must be between 1 and 16384"};
   return static_cast<int>(value);
+}
+
+// [{ name, extensions: ["zv-pack"] }]; a few short entries are all a save dialog shows.
+std::vector<FileFilter> filtersArg(const json& args) {
+  constexpr std::size_t kMaxFilters = 16, kMaxExtensions = 16, kMaxText = 200;
+  const auto it = args.find("filters");
+  if (it == args.end() || it->is_null()) return {};
+  if (!it->is_array() || it->size() > kMaxFilters) throw ArgumentError{"filters must be a short list"};
+  std::vector<FileFilter> filters;
+  for (const auto& entry : *it) {
+    if (!entry.is_object()) throw ArgumentError{"filters must hold { name, extensions }"};
+    FileFilter filter;
+    filter.name = stringArg(entry, "name");
+    const auto extensions = entry.find("extensions");
+    if (filter.name.size() > kMaxText || extensions == entry.end() || !extensions->is_array() ||
+        extensions->empty() || extensions->size() > kMaxExtensions) {
+      throw ArgumentError{"filters must hold { name, extensions }"};
+    }
+    for (const auto& extension : *extensions) {
+      if (!extension.is_string()) throw ArgumentError{"extensions must be strings"};
+      const auto text = extension.get<std::string>();
+      const bool plain = !text.empty() && text.size() <= kMaxText &&
+                         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.'; });
+      if (!plain) throw ArgumentError{"extensions must be plain, e.g. zv-pack"};
+      filter.patterns.push_back("*." + text);
+    }
+    filters.push_back(std::move(filter));
+  }
+  return filters;
 }
 
 Expected<json> fromStatus(const Status& status) {
@@ -255,6 +285,20 @@ void Bridge::registerPlatformCommands() {
       if (paths.empty()) return done(json(nullptr));
       if (multiple) return done(json(std::move(paths)));
       done(json(std::move(paths.front())));
+    });
+  });
+  add("dialog.save", Where::Main, [this](const json& args, Done done) {
+    SaveRequest request;
+    request.title = optionalStringArg(args, "title", "");
+    request.defaultName = optionalStringArg(args, "defaultName", "");
+    if (request.defaultName.size() > 255 || request.defaultName.find_first_of("/\\") != std::string::npos ||
+        hasControlCharacters(request.defaultName)) {
+      throw ArgumentError{"defaultName must be a file name"};
+    }
+    request.filters = filtersArg(args);
+    platform_.pickSaveLocation(request, [done](std::string path) {
+      if (path.empty()) return done(json(nullptr));
+      done(json(std::move(path)));
     });
   });
   add("dialog.message", Where::Main, [this](const json& args, Done done) {

@@ -16,6 +16,17 @@ struct PickRequest {
   std::string title;
 };
 
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> patterns;  // "*.zv-pack"
+};
+
+struct SaveRequest {
+  std::string title;
+  std::string defaultName;
+  std::vector<FileFilter> filters;
+};
+
 struct WindowSpec {
   std::string label;
   std::string url;
@@ -42,6 +53,8 @@ class Platform {
   virtual void showMessage(const std::string& message, const std::string& title, std::function<void()> closed) = 0;
   // The chosen paths; empty when the user cancelled.
   virtual void pick(const PickRequest& request, std::function<void(std::vector<std::string>)> done) = 0;
+  // The path the user chose to save to (after confirming any overwrite); empty when cancelled.
+  virtual void pickSaveLocation(const SaveRequest& request, std::function<void(std::string)> done) = 0;
   virtual void revealItem(const std::filesystem::path& path, std::function<void(Status)> done) = 0;
   virtual void openUrl(const std::string& url, std::function<void(Status)> done) = 0;
 

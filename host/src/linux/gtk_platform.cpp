@@ -136,6 +136,47 @@ void GtkPlatform::pick(const PickRequest& request, std::function<void(std::vecto
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+void GtkPlatform::pickSaveLocation(const SaveRequest& request, std::function<void(std::string)> done) {
+  if (app_.options.automationSave) {
+    std::filesystem::path answer = *app_.options.automationSave;
+    std::error_code ec;
+    if (!request.defaultName.empty() && std::filesystem::is_directory(answer, ec)) answer /= request.defaultName;
+    done(answer.string());
+    return;
+  }
+  const char* title = request.title.empty() ? "Save As" : request.title.c_str();
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title, GTK_WINDOW(app_.mainWindow), GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (!request.defaultName.empty()) gtk_file_chooser_set_current_name(chooser, request.defaultName.c_str());
+  for (const auto& filter : request.filters) {
+    GtkFileFilter* gtkFilter = gtk_file_filter_new();
+    gtk_file_filter_set_name(gtkFilter, filter.name.c_str());
+    for (const auto& pattern : filter.patterns) gtk_file_filter_add_pattern(gtkFilter, pattern.c_str());
+    gtk_file_chooser_add_filter(chooser, gtkFilter);  // the chooser takes the floating reference
+  }
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  auto* pending = new std::function<void(std::string)>(std::move(done));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer data) {
+                     std::unique_ptr<std::function<void(std::string)>> callback(
+                         static_cast<std::function<void(std::string)>*>(data));
+                     std::string path;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self))) {
+                         path = name;
+                         g_free(name);
+                       }
+                     }
+                     gtk_widget_destroy(GTK_WIDGET(self));
+                     (*callback)(std::move(path));
+                   }),
+                   pending);
+  gtk_widget_show(dialog);
+}
+
 void GtkPlatform::revealItem(const std::filesystem::path& path, std::function<void(Status)> done) {
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (!uri) return done(Error::invalid("cannot reveal " + path.string()));

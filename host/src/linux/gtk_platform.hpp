@@ -14,6 +14,7 @@ class GtkPlatform : public Platform {
   void runOnMain(std::function<void()> task) override;
   void showMessage(const std::string& message, const std::string& title, std::function<void()> closed) override;
   void pick(const PickRequest& request, std::function<void(std::vector<std::string>)> done) override;
+  void pickSaveLocation(const SaveRequest& request, std::function<void(std::string)> done) override;
   void revealItem(const std::filesystem::path& path, std::function<void(Status)> done) override;
   void openUrl(const std::string& url, std::function<void(Status)> done) override;
   Status createWindow(const WindowSpec& spec) override;

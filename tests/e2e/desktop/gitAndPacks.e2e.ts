@@ -1,7 +1,7 @@
 // Git initialisation and pack export in the real desktop host: a project created with "Initialize
-// Git" is a repository on disk, and "Export as Pack" writes the pack into the folder the author picks
-// (the host's picker, answered by the automation switch), with the credits file saved beside the
-// folder's content.
+// Git" is a repository on disk, and "Export as Pack" writes the pack where the author chooses in the
+// host's save dialog (answered by an automation switch: a folder, so the suggested name is taken),
+// with the credits file saved beside the folder's content.
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import fs from 'node:fs'
 import os from 'node:os'
@@ -15,14 +15,19 @@ import { waitFor } from '../support/waitFor'
 let host: DesktopHost
 let server: StaticServer
 let documents: string
+let packs: string
 
 beforeAll(async () => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-home-'))
   documents = path.join(home, 'Documents')
   fs.mkdirSync(documents)
-  // The editor as built in this tree, served to the host; the folder picker is answered with `documents`.
+  // Apart from `documents`, so that a pack found here came through the save dialog, not the folder picker.
+  packs = path.join(home, 'Packs')
+  fs.mkdirSync(packs)
+  // The editor as built in this tree, served to the host; the folder picker is answered with `documents`,
+  // the save dialog with `packs` and the name it suggests.
   server = await serveFolder(editorDist, { spa: true })
-  host = await startDesktopHost({ home, args: ['--automation-pick', documents, '--dev-server', server.url] })
+  host = await startDesktopHost({ home, args: ['--automation-pick', documents, '--automation-save', packs, '--dev-server', server.url] })
 })
 afterAll(async () => {
   await host?.stop()
@@ -31,7 +36,7 @@ afterAll(async () => {
 
 const byText = (tag: string, text: string) => `//${tag}[normalize-space()='${text}']`
 
-test('Initialize Git makes the new project folder a repository on main; Export as Pack writes the pack where the author picks', async () => {
+test('Initialize Git makes the new project folder a repository on main; Export as Pack writes the pack where the save dialog says', async () => {
   const { session } = host
   await waitFor(async () => (await session.text(await session.find('[role=tab][aria-selected=true]'))).includes('Templates'), 'the hub', 30_000)
   await session.click(await session.find('[data-template="blank"]'))
@@ -64,8 +69,9 @@ test('Initialize Git makes the new project folder a repository on main; Export a
   const author = await waitFor(() => session.find('[data-pack-field="author"]'), 'the export dialog')
   await session.type(author, 'Ana')
   await session.click(await session.find('[data-pack-export-confirm]'))
-  const packFile = path.join(documents, 'UI Kit.zv-pack')
-  await waitFor(async () => fs.existsSync(packFile), 'the pack in the picked folder', 20_000)
+  const packFile = path.join(packs, 'UI Kit.zv-pack')
+  await waitFor(async () => fs.existsSync(packFile), 'the pack where the save dialog put it', 20_000)
+  expect(fs.existsSync(path.join(documents, 'UI Kit.zv-pack'))).toBe(false)
   const zip = await JSZip.loadAsync(fs.readFileSync(packFile))
   expect(Object.keys(zip.files).filter((n) => !n.endsWith('/')).sort()).toEqual(['UI Kit/button.png', 'UI Kit/credits.zvcd'])
   expect(JSON.parse(fs.readFileSync(path.join(folder, 'assets', 'UI Kit', 'credits.zvcd'), 'utf8'))).toMatchObject({ name: 'UI Kit', author: 'Ana' })

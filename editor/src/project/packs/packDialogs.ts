@@ -34,7 +34,7 @@ export async function exportFolderAsPack(folder: ProjectPath): Promise<void> {
   const packs = usePackStore()
   const credits = await askPackCredits(await packs.creditsForExport(folder))
   if (!credits) return
-  const outcome = await packs.exportPack(folder, credits, t('importing.export.saveTitle'))
+  const outcome = await packs.exportPack(folder, credits, { title: t('importing.export.saveTitle'), fileType: t('importing.export.fileType') })
   if (!outcome.ok && !outcome.cancelled) await errorDialog(t('importing.export.failedTitle'), t('importing.export.failed', { reason: outcome.error }))
 }
 

@@ -45,9 +45,9 @@ export const usePackStore = defineStore('packs', () => {
 
   /**
    * Writes the credits into the folder, then offers the folder as "<name>.zv-pack": a download in a
-   * browser; on the desktop, which has no downloads, a file in the folder the author picks.
+   * browser; on the desktop, which has no downloads, a file where the author chooses in the save dialog.
    */
-  async function exportPack(folder: ProjectPath, record: PackCredits, pickTitle = ''): Promise<PackExportOutcome> {
+  async function exportPack(folder: ProjectPath, record: PackCredits, labels: { title?: string; fileType?: string } = {}): Promise<PackExportOutcome> {
     const backend = requireBackend()
     const name = folder[folder.length - 1] ?? 'pack'
     try {
@@ -60,10 +60,12 @@ export const usePackStore = defineStore('packs', () => {
         return { ok: true, savedTo: null }
       }
       const bytes = await packArchiveBytes(backend, folder)
-      const chosen = await bridge.invoke<string | null>('dialog.open', { directory: true, multiple: false, title: pickTitle })
-      if (!chosen) return { ok: false, cancelled: true }
-      const separator = chosen.includes('\\') && !chosen.includes('/') ? '\\' : '/'
-      const target = chosen.replace(/[\\/]+$/, '') + separator + `${name}.${PACK_EXTENSION}`
+      const target = await bridge.invoke<string | null>('dialog.save', {
+        title: labels.title ?? '',
+        defaultName: `${name}.${PACK_EXTENSION}`,
+        filters: [{ name: labels.fileType || PACK_EXTENSION, extensions: [PACK_EXTENSION] }],
+      })
+      if (!target) return { ok: false, cancelled: true }
       await bridge.writeBytes(target, bytes)
       return { ok: true, savedTo: target }
     } catch (err) {

@@ -20,7 +20,7 @@ export class FakeHostBridge implements HostBridge {
   readonly platform = 'linux' as const
   readonly version = EDITOR_VERSION
   readonly nodes = new Map<string, Node>([['/', { kind: 'dir', mtime: 0 }]])
-  /** Answers of the folder dialog, taken in order; null stands for a cancelled dialog. */
+  /** Answers of the folder and save dialogs, taken in order; null stands for a cancelled dialog. */
   readonly dialogAnswers: (string | null)[] = []
   readonly calls: { command: string; args?: Record<string, unknown> }[] = []
   clock = 1_000
@@ -121,6 +121,7 @@ export class FakeHostBridge implements HostBridge {
         return null as T
       }
       case 'dialog.open':
+      case 'dialog.save':
         return (this.dialogAnswers.length ? this.dialogAnswers.shift() : null) as T
       case 'opener.revealItemInDir':
         if (!this.nodes.has(path)) throw new Error(`cannot reveal ${path}: No such file or directory`)
