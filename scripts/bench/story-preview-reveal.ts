@@ -15,37 +15,22 @@ fs.writeFileSync(
   `import { PreviewPlayer } from '${path.join(repoRoot, 'editor/src/narrative/storyPreview/previewPlayer.ts')}'\n(window as any).PreviewPlayer = PreviewPlayer\n`,
 )
 fs.copyFileSync(path.join(repoRoot, 'build-templates/doravizo.js'), path.join(dir, 'doravizo.js'))
+fs.copyFileSync(path.join(repoRoot, 'scripts/bench/support/revealPage.js'), path.join(dir, 'revealPage.js'))
 fs.writeFileSync(
   path.join(dir, 'index.html'),
   `<!doctype html><html><head><meta charset="utf-8"><style>
   .box { width: 900px; white-space: pre-wrap; font: 16px sans-serif; }
   </style></head><body><div><div id="game" class="box"></div></div><div id="preview" class="box"></div>
   <script>var Store = { Get: function () {}, Set: function () {} }; function log() {} function logWarning() {} function logError() {}</script>
-  <script src="doravizo.js"></script><script src="bundle/preview.js"></script><script src="bench.js"></script></body></html>`,
+  <script src="doravizo.js"></script><script src="bundle/preview.js"></script><script src="revealPage.js"></script><script src="bench.js"></script></body></html>`,
 )
 fs.writeFileSync(
   path.join(dir, 'bench.js'),
   `async function runBench(count) {
-  var words = 'the rain had not stopped for three days and she was tired of waiting by the window'.split(' ');
-  var text = '';
-  for (var k = 0; text.length < count; k++) text += (k ? (k % 12 === 0 ? '\\n' : ' ') : '') + words[k % words.length];
-  text = text.slice(0, count);
+  var text = benchText(count);
 
-  async function measure(work) {
-    var frames = 0, longFrames = 0, last = 0, running = true;
-    function tick(t) {
-      if (last && t - last > 1000 / 30) longFrames += Math.round((t - last) / (1000 / 60)) - 1;
-      last = t;
-      frames++;
-      if (running) requestAnimationFrame(tick);
-    }
-    await new Promise(function (r) { requestAnimationFrame(r); });
-    requestAnimationFrame(tick);
-    var t0 = performance.now();
-    await work();
-    var ms = performance.now() - t0;
-    running = false;
-    return { ms: ms, frames: frames, longFrames: longFrames, chars: text.length };
+  function measure(work) {
+    return measureFrames(work, text.length);
   }
 
   var gameBox = document.getElementById('game');
