@@ -129,7 +129,8 @@ test('a graph drawn with the module on compiles to code that, pasted into the sc
   await page.locator('[data-test=vs-compile]').click()
   expect((await logged).text()).toBe(expected)
 
-  // Moving a node is a scene edit that undo takes back.
+  // Moving a node is a scene edit that undo takes back (edits are grouped by a 500 ms pause).
+  await page.waitForTimeout(700)
   const before = await node(page, 'mathPi').boundingBox()
   const head = await centre(node(page, 'mathPi').locator('.vs-node-head'))
   await page.mouse.move(head.x, head.y)
@@ -140,6 +141,7 @@ test('a graph drawn with the module on compiles to code that, pasted into the sc
   await page.waitForTimeout(700)
   await page.keyboard.press('Control+z')
   await expect.poll(async () => (await node(page, 'mathPi').boundingBox())!.x).toBeCloseTo(before!.x, 0)
+  expect(await page.locator('[data-test=vs-wire]').count()).toBe(3)
 
   await page.locator('[data-test=vs-fit]').click()
   await screenshot(page, 'visual-script-dark')
