@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import { connect, deleteNode, emptyGraph, layoutNode, makeNode, readGraph, type ScriptGraph } from './graphModel'
+import { connect, deleteNode, emptyGraph, layoutNode, makeNode, readGraph, variableType, type ScriptGraph, type VariableTypes } from './graphModel'
 
 function fixture() {
   const g: ScriptGraph = emptyGraph()
@@ -55,6 +55,29 @@ describe('wiring', () => {
     // One output may feed several inputs.
     connect(g, { node: max.id, handle: 'data-out-result' }, { node: warn.id, handle: 'data-in-message' })
     expect(g.edges.filter((e) => e.source === max.id)).toHaveLength(2)
+  })
+
+  test("a variable node's value port takes the variable's type", () => {
+    const vars: VariableTypes = { store: { score: 3, seen: false, items: [], name: 'Ada', blob: null }, scene: { ready: 'bool', label: 'string', count: 'number', art: 'file' } }
+    const cases: ['store' | 'scene', string, string][] = [
+      ['store', 'score', 'number'], ['store', 'seen', 'boolean'], ['store', 'items', 'array'], ['store', 'name', 'string'],
+      ['store', 'blob', 'any'], ['store', 'unknown', 'any'], ['store', '', 'any'],
+      ['scene', 'ready', 'boolean'], ['scene', 'label', 'string'], ['scene', 'count', 'number'], ['scene', 'art', 'any'],
+    ]
+    for (const [scope, name, type] of cases) {
+      const node = makeNode('getVar', { x: 0, y: 0 })
+      Object.assign(node.data, { varScope: scope, varName: name })
+      expect(variableType(node, vars), `${scope} ${name}`).toBe(type)
+    }
+    // A number variable cannot decide a branch; a truth value can.
+    const { g, branch } = fixture()
+    const get = makeNode('getVar', { x: 0, y: 0 })
+    get.data.varName = 'score'
+    g.nodes.push(get)
+    expect(connect(g, { node: get.id, handle: 'data-out-value' }, { node: branch.id, handle: 'data-in-condition' }, vars)).toBe('type')
+    get.data.varName = 'seen'
+    expect(connect(g, { node: get.id, handle: 'data-out-value' }, { node: branch.id, handle: 'data-in-condition' }, vars)).toBeNull()
+    expect(layoutNode(get, vars).ports.find((p) => p.handle === 'data-out-value')?.dataType).toBe('boolean')
   })
 
   test('deleting a node takes its wires and clears calls to it', () => {

@@ -183,6 +183,33 @@ export function outputPort(node: GraphNode, handle: string): { kind: PortKind; p
   return port ? { kind: 'data', port } : null
 }
 
+/** The variables a Get/Set Variable node can name, with the types their values have. */
+export interface VariableTypes {
+  /** Project (Store) variables by name, with their starting values. */
+  store: Record<string, unknown>
+  /** Scene variables by key, with their declared type ("string", "number", "bool", "file"). */
+  scene: Record<string, string>
+}
+
+/** The type of a variable: scene variables by their declared type, project variables by their value. */
+export function variableType(node: GraphNode, vars: VariableTypes | undefined): DataType {
+  const name = node.data.varName ?? ''
+  if (!vars || !name) return 'any'
+  if (node.data.varScope === 'scene') {
+    const declared = vars.scene[name]
+    return declared === 'bool' ? 'boolean' : declared === 'number' ? 'number' : declared === 'string' ? 'string' : 'any'
+  }
+  if (!(name in vars.store)) return 'any'
+  const value = vars.store[name]
+  if (Array.isArray(value)) return 'array'
+  return typeof value === 'boolean' ? 'boolean' : typeof value === 'number' ? 'number' : typeof value === 'string' ? 'string' : 'any'
+}
+
+/** A data port's type now: a variable node's value port takes the variable's type. */
+export function portType(node: GraphNode, port: DataPort, vars?: VariableTypes): DataType {
+  return (node.data.nodeType === 'getVar' || node.data.nodeType === 'setVar') && port.id === 'value' ? variableType(node, vars) : port.dataType
+}
+
 /** Whether a value of one type may feed an input of another: "any" fits everything, numbers and truth values read as text. */
 export function typesFit(from: DataType, to: DataType): boolean {
   if (from === 'any' || to === 'any' || from === to) return true
@@ -202,7 +229,7 @@ export type WireCheck = { ok: true; edge: Omit<GraphEdge, 'id'> } | { ok: false;
 const isOutput = (handle: string) => handle.startsWith('exec-out-') || handle.startsWith('data-out-')
 
 /** Whether a wire may join two ports (in either order of pressing); the wire runs output → input. */
-export function checkWire(graph: ScriptGraph, a: PortRef, b: PortRef): WireCheck {
+export function checkWire(graph: ScriptGraph, a: PortRef, b: PortRef, vars?: VariableTypes): WireCheck {
   if (a.node === b.node && a.handle === b.handle) return { ok: false, reason: 'samePort' }
   if (isOutput(a.handle) === isOutput(b.handle)) return { ok: false, reason: 'direction' }
   const [from, to] = isOutput(a.handle) ? [a, b] : [b, a]
@@ -213,7 +240,7 @@ export function checkWire(graph: ScriptGraph, a: PortRef, b: PortRef): WireCheck
   if (!out || !inp) return { ok: false, reason: 'missing' }
   if (out.kind !== inp.kind) return { ok: false, reason: 'kind' }
   if (out.kind === 'data') {
-    if (out.port && inp.port && !typesFit(out.port.dataType, inp.port.dataType)) return { ok: false, reason: 'type' }
+    if (out.port && inp.port && !typesFit(portType(source, out.port, vars), portType(target, inp.port, vars))) return { ok: false, reason: 'type' }
     if (dependsOn(graph, from.node, to.node)) return { ok: false, reason: 'cycle' }
   }
   return { ok: true, edge: { source: from.node, sourceHandle: from.handle, target: to.node, targetHandle: to.handle } }
@@ -237,8 +264,8 @@ function dependsOn(graph: ScriptGraph, nodeId: string, on: string): boolean {
  * Joins two ports. A new wire from an execution output replaces that output's wire, a data input
  * takes one wire (the newest), and a wire already present is left alone. Returns the refusal, if any.
  */
-export function connect(graph: ScriptGraph, a: PortRef, b: PortRef): WireRefusal | null {
-  const check = checkWire(graph, a, b)
+export function connect(graph: ScriptGraph, a: PortRef, b: PortRef, vars?: VariableTypes): WireRefusal | null {
+  const check = checkWire(graph, a, b, vars)
   if (!check.ok) return check.reason
   const e = check.edge
   if (graph.edges.some((x) => x.source === e.source && x.sourceHandle === e.sourceHandle && x.target === e.target && x.targetHandle === e.targetHandle)) return null
@@ -296,7 +323,7 @@ export function pickerRows(node: GraphNode): number {
   return 0
 }
 
-export function layoutNode(node: GraphNode): NodeLayout {
+export function layoutNode(node: GraphNode, vars?: VariableTypes): NodeLayout {
   const d = node.data
   const hasExec = d.execIn || d.execOut.length > 0
   const execRows = hasExec ? Math.max(1, d.execOut.length) : 0
@@ -314,11 +341,11 @@ export function layoutNode(node: GraphNode): NodeLayout {
       ports.push({ handle: `data-in-${p.id}`, side: 'left', y: pickerTop + 2 * PICKER_ROW + PICKER_ROW / 2, label: '', kind: 'data', dataType: p.dataType })
       continue
     }
-    ports.push({ handle: `data-in-${p.id}`, side: 'left', y: y + DATA_ROW / 2, label: p.label, kind: 'data', dataType: p.dataType })
+    ports.push({ handle: `data-in-${p.id}`, side: 'left', y: y + DATA_ROW / 2, label: p.label, kind: 'data', dataType: portType(node, p, vars) })
     y += DATA_ROW
   }
   for (const p of d.dataOut) {
-    ports.push({ handle: `data-out-${p.id}`, side: 'right', y: y + DATA_ROW / 2, label: p.label, kind: 'data', dataType: p.dataType })
+    ports.push({ handle: `data-out-${p.id}`, side: 'right', y: y + DATA_ROW / 2, label: p.label, kind: 'data', dataType: portType(node, p, vars) })
     y += DATA_ROW
   }
   return { height: Math.max(34, y + 8), execBlock: { top: HEADER, rows: execRows }, pickerTop, pickerRows: rows, ports }

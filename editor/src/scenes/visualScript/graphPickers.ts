@@ -51,9 +51,13 @@ export function statesOf(node: SceneNode | null): string[] {
   return Array.isArray(states) ? (states as CssState[]).map((s) => s?.name).filter((n): n is string => typeof n === 'string' && n !== '') : []
 }
 
-export function sceneVariableNames(root: SceneNode): string[] {
+export function sceneVariableDefinitions(root: SceneNode): SceneVarDefinition[] {
   const vars = root.props.sceneVars
-  return Array.isArray(vars) ? (vars as SceneVarDefinition[]).map((v) => v?.key).filter((k): k is string => typeof k === 'string' && k !== '') : []
+  return Array.isArray(vars) ? (vars as SceneVarDefinition[]).filter((v) => !!v && typeof v.key === 'string' && v.key !== '') : []
+}
+
+export function sceneVariableNames(root: SceneNode): string[] {
+  return sceneVariableDefinitions(root).map((v) => v.key)
 }
 
 export function customFunctions(graph: ScriptGraph): GraphNode[] {
