@@ -72,21 +72,20 @@ async function openStage() {
   return { ...opened, missing }
 }
 
-/** Distinct colours among a grid of pixels of the 3D view, read right after a render. */
+/** Distinct colours in the 3D view's drawing, read right after a render. */
 function viewColours(page: Page): Promise<number> {
   return page.evaluate(() => {
     const canvas = document.querySelector('#scene-container canvas') as HTMLCanvasElement & { _zv3dPlayer?: any }
     const player = canvas._zv3dPlayer
     player.renderer.render(player.scene, player.camera)
     const gl = player.renderer.getContext() as WebGL2RenderingContext
-    const colours = new Set<string>()
-    const px = new Uint8Array(4)
-    for (let i = 1; i < 16; i++) {
-      for (let j = 1; j < 16; j++) {
-        gl.readPixels(Math.floor((gl.drawingBufferWidth * i) / 16), Math.floor((gl.drawingBufferHeight * j) / 16), 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px)
-        colours.add(px.join(','))
-      }
-    }
+    const w = gl.drawingBufferWidth
+    const h = gl.drawingBufferHeight
+    const px = new Uint8Array(w * h * 4)
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px)
+    const colours = new Set<number>()
+    const words = new Uint32Array(px.buffer)
+    for (let i = 0; i < words.length && colours.size < 1000; i++) colours.add(words[i])
     return colours.size
   })
 }
@@ -151,6 +150,30 @@ test('the 3D view is drawn at the canvas aspect, the Spine character animates, a
   expect(complaints).toEqual([])
   await close()
 }, 180_000)
+
+test('an older 3D scene with a missing model: its ambient node lights the scene, the model shows a placeholder and a warning', async () => {
+  const { page, errors, consoleLines, close } = await openStage()
+  await page.evaluate(() => SceneManager.SwitchScene('wreck', 0))
+  await expect.poll(() => mountedScenes(page), { timeout: 10_000 }).toEqual(['wreck-container'])
+  await expect
+    .poll(() => consoleLines.filter((l) => l.text.includes('Zv3dPlayer: failed to load model')).map((l) => [l.type, l.text.split('"')[1]]), { timeout: 10_000 })
+    .toEqual([['warning', 'assets/models/Ship.glb']])
+  const scene = await page.evaluate(() => {
+    const canvas = document.querySelector('#scene-container canvas') as HTMLCanvasElement & { _zv3dPlayer?: any }
+    const player = canvas._zv3dPlayer
+    let placeholders = 0
+    let ambientNodes = 0
+    player.scene.traverse((o: any) => {
+      if (o.userData.zv3dPlaceholder) placeholders++
+      if (o.userData.zv3dType === 'light_ambient') ambientNodes++
+    })
+    return { placeholders, ambientNodes, ambient: player.ambient.intensity, ambientColour: player.ambient.color.getHexString() }
+  })
+  expect(scene).toEqual({ placeholders: 1, ambientNodes: 0, ambient: 3, ambientColour: 'ffffff' })
+  expect(await viewColours(page)).toBeGreaterThan(1) // the placeholder's lines on the background
+  expect(errors).toEqual([])
+  await close()
+}, 60_000)
 
 test('the archive holds the module files and the log says so only after writing them', () => {
   for (const file of [
