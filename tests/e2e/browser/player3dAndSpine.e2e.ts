@@ -171,6 +171,16 @@ test('an older 3D scene with a missing model: its ambient node lights the scene,
   })
   expect(scene).toEqual({ placeholders: 1, ambientNodes: 0, ambient: 3, ambientColour: 'ffffff' })
   expect(await viewColours(page)).toBeGreaterThan(1) // the placeholder's lines on the background
+
+  // the camera's aspect follows the canvas when its laid-out size changes
+  await page.evaluate(() => {
+    const canvas = document.querySelector('#scene-container canvas') as HTMLCanvasElement
+    canvas.style.width = '200px'
+    canvas.style.height = '400px'
+  })
+  await expect
+    .poll(() => page.evaluate(() => (document.querySelector('#scene-container canvas') as any)._zv3dPlayer.camera.aspect), { timeout: 5_000 })
+    .toBeCloseTo(0.5, 3)
   expect(errors).toEqual([])
   await close()
 }, 60_000)
