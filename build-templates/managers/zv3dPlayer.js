@@ -85,10 +85,13 @@ export class Zv3dPlayer {
 
   start() {
     if (this.frame || this.disposed) return;
+    // The next frame is asked for only after this one rendered: a scene that cannot be drawn
+    // reports its error once instead of on every frame.
     const tick = () => {
+      this.frame = 0;
       if (this.disposed) return;
-      this.frame = requestAnimationFrame(tick);
       this.renderer.render(this.scene, this.camera);
+      this.frame = requestAnimationFrame(tick);
     };
     this.frame = requestAnimationFrame(tick);
   }
