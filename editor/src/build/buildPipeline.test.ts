@@ -221,6 +221,7 @@ describe('token sets', () => {
 describe('module gates', () => {
   const three = [
     'managers/zv3dPlayer.js',
+    'managers/zv3dScene.js',
     'vendor/three/three.module.js',
     'vendor/three/examples/jsm/loaders/GLTFLoader.js',
     'vendor/three/examples/jsm/utils/BufferGeometryUtils.js',
@@ -273,16 +274,32 @@ describe('module gates', () => {
       expect(run.lines).toContain('info: Narrative module disabled - skipping doravizo.js')
   })
 
-  test('a runtime file that is not there is reported and left out', async () => {
+  test.each([
+    ['inputManager.js', {}, 'Runtime file "inputManager.js" not found - managers/inputManager.js cannot be written into the game'],
+    ['zv3dScene.js', { 'modules.3d': true }, 'Runtime file "zv3dScene.js" not found - managers/zv3dScene.js cannot be written into the game'],
+    ['SkeletonUtils.js', { 'modules.3d': true }, 'Library file "SkeletonUtils.js" not found - vendor/three/examples/jsm/utils/SkeletonUtils.js cannot be written into the game'],
+    ['spine-player.mjs', { 'modules.spine': true }, 'Library file "spine-player.mjs" not found - vendor/spine/spine-player.js cannot be written into the game'],
+  ])('a missing %s fails the build, naming the file, and no module is said to be bundled', async (missing, modules, message) => {
     const { services } = fakeServices({
-      loadTemplate: async (name) => (name === 'inputManager.js' ? null : `/* ${name} */`),
+      loadTemplate: async (name) => (name === missing ? null : `/* ${name} */`),
     })
-    const run = await runBuild(services, fixtureProject({ 'build.buildType': 'dev' }))
-    expect(run.result.ok).toBe(true)
-    expect(run.lines).toContain(
-      'warn: Runtime template "inputManager.js" not found - managers/inputManager.js is missing from this build',
+    const run = await runBuild(services, fixtureProject({ 'build.buildType': 'dev', ...modules }))
+    expect(run.result).toEqual({ ok: false, error: message })
+    expect(run.lines.at(-1)).toBe(`error: Build failed: ${message}`)
+    expect(run.lines.filter((l) => /bundled|Build complete/.test(l))).toEqual([])
+  })
+
+  test('a module is said to be bundled right after its last file, once', async () => {
+    const { services } = fakeServices()
+    const run = await runBuild(services, fixtureProject({ 'build.buildType': 'dev', 'modules.3d': true, 'modules.spine': true }))
+    const at = (line: string) => run.lines.indexOf(line)
+    expect(run.lines.filter((l) => l.includes('bundled'))).toHaveLength(2)
+    expect(at('info: 3D module enabled - bundled zv3dPlayer.js + three.js')).toBe(
+      at('info: SkeletonUtils.js template → vendor/three/examples/jsm/utils/SkeletonUtils.js') + 1,
     )
-    expect(fileNames(run.zip)).not.toContain('managers/inputManager.js')
+    expect(at('info: Spine module enabled - bundled spinePlayerLoader.js + spine-player')).toBe(
+      at('info: spine-player.mjs template → vendor/spine/spine-player.js') + 1,
+    )
   })
 
   test('library files are written unchanged, never filled', async () => {

@@ -24,6 +24,7 @@ import { memoryArchiveWriter } from './archive/memoryArchiveWriter'
 import { minifyOrKeep } from './minifier'
 import { backendReader, decodeText, type ProjectReader } from './projectReader'
 import { RUNTIME_TEMPLATES, tokensFor, type RuntimeTemplate } from './runtimeTemplates'
+import { missingRuntimeFileMessage, moduleLog } from './runtimeModules'
 import { addStandaloneShell, shellPlatformOf } from './standaloneShell'
 
 type Settings = Record<string, unknown>
@@ -55,18 +56,6 @@ function projectDocumentKind(fileName: string): ProjectFileKind | 'sceneScript' 
 const textOf = (asset: CollectedAsset) => decodeText(asset.bytes ?? new Uint8Array())
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e))
-
-const MODULE_NOTES = {
-  narrative: { skipped: 'Narrative module disabled - skipping doravizo.js', written: '' },
-  '3d': {
-    skipped: '3D module disabled - skipping zv3dPlayer.js/three.js',
-    written: '3D module enabled - bundled zv3dPlayer.js + three.js',
-  },
-  spine: {
-    skipped: 'Spine module disabled - skipping spinePlayerLoader.js/spine-player',
-    written: 'Spine module enabled - bundled spinePlayerLoader.js + spine-player',
-  },
-} as const
 
 export type ArchiveBuildResult<T> = { ok: true; archive: T } | { ok: false; error: string }
 
@@ -336,25 +325,15 @@ class BuildRun {
       DEFAULT_VARIABLES: JSON.stringify(variables, null, 2),
       CHARACTER_REGISTRY: characterRegistry,
     }
-    const noted = new Set<string>()
-    const files = RUNTIME_TEMPLATES
-    for (let i = 0; i < files.length; i++) {
-      const file = files[i]
-      const gateNote = file.module ? MODULE_NOTES[file.module] : null
+    const modulesLog = moduleLog((m) => this.log('info', m))
+    for (const file of RUNTIME_TEMPLATES) {
       if (!isWritten(file, modules)) {
-        if (gateNote && !noted.has(file.module!)) {
-          noted.add(file.module!)
-          this.log('info', gateNote.skipped)
-        }
+        modulesLog.skipped(file)
         continue
       }
       const template = await services.loadTemplate(file.template)
-      if (template === null) {
-        // The page lists every runtime file; one that is missing shows up as a load error in the
-        // game, and here as a warning rather than a silent gap.
-        this.log('warn', `Runtime template "${file.template}" not found - ${file.output} is missing from this build`)
-        continue
-      }
+      // The page loads every runtime file it lists: a game without one fails as it plays.
+      if (template === null) throw new BuildFailure(missingRuntimeFileMessage(file))
       let text = template
       if (!file.vendor) {
         const filled = services.fillTemplate(file.template, template, tokensFor(file, allTokens))
@@ -366,8 +345,7 @@ class BuildRun {
       else if (minify && isStyleSheet(file.template)) text = compactCss(text)
       game.addBytes(file.output, text)
       this.log('info', `${file.template} template → ${file.output}`)
-      const next = files[i + 1]
-      if (gateNote?.written && next?.module !== file.module) this.log('info', gateNote.written)
+      modulesLog.written(file)
     }
 
     // 13

@@ -65,6 +65,8 @@ export const RUNTIME_TEMPLATES: readonly RuntimeTemplate[] = [
   { template: 'application.js', output: 'managers/application.js', tokenSets: [] },
   { template: 'particleEngine.js', output: 'managers/particleEngine.js', esModule: true, tokenSets: [] },
   { template: 'zv3dPlayer.js', output: 'managers/zv3dPlayer.js', module: '3d', esModule: true, tokenSets: [] },
+  // The construction rules the player shares with the editor's 3D viewport.
+  { template: 'zv3dScene.js', output: 'managers/zv3dScene.js', module: '3d', esModule: true, tokenSets: [] },
   ...(
     [
       ['three.module.js', 'vendor/three/three.module.js'],

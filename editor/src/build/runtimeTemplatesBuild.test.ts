@@ -22,8 +22,7 @@ describe('a build with the real pieces: runtime templates, scene compiler, style
       services,
       fixtureProject({ 'build.splashScreens': [{ builtin: 'zarvok', autoAdvanceSeconds: 3 }], ...settings }),
     )
-    // runtime files that are not written yet are reported separately; nothing else may complain
-    const complaints = run.lines.filter((l) => /^(warn|error)/.test(l) && !/Runtime template "[^"]+" not found/.test(l))
+    const complaints = run.lines.filter((l) => /^(warn|error)/.test(l))
     expect(complaints).toEqual([])
     expect(run.result.ok).toBe(true)
     expect(calls.consoleWarnings).toEqual([])
@@ -42,6 +41,11 @@ describe('a build with the real pieces: runtime templates, scene compiler, style
     expect(run.zip!.file('assets/scenes/zarvok_splash.js')).not.toBeNull()
     expect(await run.zip!.file('style.css')!.async('string')).toMatch(/#app\s*\{[^}]*color:\s*#fff/)
     expect(await run.zip!.file('store.js')!.async('string')).toContain('assets/characters/hero_idle.png')
-    if ('modules.3d' in settings) expect(page).toContain('"three":"./vendor/three/three.module.js"')
+    if ('modules.3d' in settings) {
+      expect(page).toContain('"three":"./vendor/three/three.module.js"')
+      expect(await run.zip!.file('managers/zv3dScene.js')!.async('string')).toContain('export function buildNode')
+      expect(run.lines).toContain('info: 3D module enabled - bundled zv3dPlayer.js + three.js')
+      expect(run.lines).toContain('info: Spine module enabled - bundled spinePlayerLoader.js + spine-player')
+    }
   }, 60_000) // minifying the whole runtime takes seconds on a busy machine
 })

@@ -21,7 +21,8 @@ describe('library files copied into 3D and Spine games', () => {
 
   test('resolve, under the game import map, to files the game folder holds', async () => {
     const inGame: Record<string, string> = {}
-    for (const f of RUNTIME_TEMPLATES) if (f.vendor) inGame[f.template] = f.output
+    // the libraries, and the runtime's own modules that import them
+    for (const f of RUNTIME_TEMPLATES) if (f.esModule) inGame[f.template] = f.output
     const resolvable = (from: string, spec: string): string | null => {
       if (spec === 'three') return 'vendor/three/three.module.js'
       if (spec.startsWith('three/addons/')) return `vendor/three/examples/jsm/${spec.slice('three/addons/'.length)}`
@@ -33,7 +34,7 @@ describe('library files copied into 3D and Spine games', () => {
     for (const [template, output] of Object.entries(inGame)) {
       const code = await loadTemplate(template)
       expect(code, template).toBeTypeOf('string')
-      expect(code!.length, template).toBeGreaterThan(1000)
+      if (RUNTIME_TEMPLATES.find((f) => f.template === template)!.vendor) expect(code!.length, template).toBeGreaterThan(1000)
       for (const spec of importsOf(code!)) expect(outputs.has(resolvable(output, spec) ?? ''), `${template} imports ${spec}`).toBe(true)
     }
     expect(importsOf((await loadTemplate('three.module.js'))!)).toEqual([])

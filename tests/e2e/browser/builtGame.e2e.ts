@@ -83,7 +83,6 @@ describe('a built game in Chromium', () => {
   let browser: Browser
   let server: StaticServer
   let gameDir: string
-  let warned: string[]
 
   beforeAll(async () => {
     const dir = writeProject(PROJECT)
@@ -92,8 +91,6 @@ describe('a built game in Chromium', () => {
     const run = spawnSync(zarvok, ['build', dir, '--out', zipPath], { encoding: 'utf8' })
     expect(run.stderr.split('\n').filter((l) => l.includes('✗'))).toEqual([])
     expect(run.status).toBe(0)
-    // Runtime files that do not exist yet are left out with a warning; the page must cope.
-    warned = [...run.stderr.matchAll(/Runtime template "[^"]+" not found - (\S+) is missing/g)].map((m) => m[1])
     gameDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvok-e2e-game-'))
     temp.push(gameDir)
     const zip = await JSZip.loadAsync(fs.readFileSync(zipPath))
@@ -131,7 +128,7 @@ describe('a built game in Chromium', () => {
     await page.locator('button.scene-btn-next').click()
     await page.getByText('The second scene').waitFor({ timeout: 10_000 })
     expect(errors).toEqual([])
-    expect(missing.filter((p) => !warned.includes(p))).toEqual([])
+    expect(missing).toEqual([])
     await context.close()
   })
 })
