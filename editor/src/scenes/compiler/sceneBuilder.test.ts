@@ -342,6 +342,44 @@ describe('render statements and handlers', () => {
     expect(on.calls.map((c) => c.api)).toEqual(expect.arrayContaining(['ParticleEngine.stop', 'Zv3dPlayer.dispose', 'SpinePlayer.dispose']))
   })
 
+  test('the 3D and Spine players wait for the page to finish parsing, and a missing module is said', async () => {
+    const doc = sceneOf([
+      node('scene3d', 'view', { scene3dPath: 'assets/3d/Room.zv3d' }),
+      node('spine', 'hero', { spineSkeletonPath: 'assets/spine/Hero.json', spineAtlasPath: 'assets/spine/Hero.atlas' }),
+    ])
+    const result = compile(doc, { enable3d: true, enableSpine: true })
+    runtime = installStubRuntime()
+    runtime.run(result.script)
+    Object.defineProperty(document, 'readyState', { value: 'loading', configurable: true })
+    try {
+      const mounted = runtime.mount(result.sceneName)
+      await new Promise((r) => setTimeout(r, 0))
+      expect(runtime.calls.map((c) => c.api)).not.toContain('new Zv3dPlayer')
+      document.dispatchEvent(new Event('DOMContentLoaded'))
+      await mounted
+      expect(runtime.calls.map((c) => c.api)).toEqual(expect.arrayContaining(['new Zv3dPlayer', 'mountSpinePlayer']))
+    } finally {
+      delete (document as unknown as { readyState?: string }).readyState
+    }
+
+    runtime = installStubRuntime()
+    const w = window as unknown as Record<string, unknown>
+    delete w.Zv3dPlayer
+    delete w.mountSpinePlayer
+    const errors: unknown[] = []
+    const spy = vi.spyOn(console, 'error').mockImplementation((m) => void errors.push(m))
+    try {
+      runtime.run(result.script)
+      await runtime.mount(result.sceneName)
+    } finally {
+      spy.mockRestore()
+    }
+    expect(errors).toEqual([
+      'The 3D module is not loaded; the 3D view "view" stays empty.',
+      'The Spine module is not loaded; the Spine view "hero" stays empty.',
+    ])
+  })
+
   test('an animator track naming an unknown property stops the compile', () => {
     const a = node('animator', 'an', { animatedProperties: { clips: [{ id: 'c', name: 'c', properties: [{ id: 't', property: 'width', enabled: false, keyframes: [] }] }] } })
     expect(() => compile(sceneOf([a]))).toThrow('Unknown animatable property: width')

@@ -88,6 +88,12 @@ function mountStatements(walk: SceneWalk, enable3d: boolean, enableSpine: boolea
       `if (typeof ParticleEngine === "function") ${el(e.key)}._particleEngine = new ParticleEngine(${el(e.key)}.getContext("2d"), ${jsLiteral(e.config)});`,
     )
   }
+  const players = (enable3d ? walk.views3d.length : 0) + (enableSpine ? walk.spines.length : 0)
+  if (players) {
+    // The 3D and Spine players are module scripts: they run only once the page is parsed, which can be after
+    // the first scene mounts. Waiting for that keeps an early view from staying blank without a word.
+    out.push('if (document.readyState === "loading") await new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, { once: true }));')
+  }
   if (enable3d) {
     for (const view of walk.views3d) {
       out.push(
@@ -96,7 +102,7 @@ function mountStatements(walk: SceneWalk, enable3d: boolean, enableSpine: boolea
         `\tconst player = new Zv3dPlayer(canvas, { resolveAssetUrl: (path) => { const name = String(path).split("/").pop(); const entry = Assets.Get(name, "model") || Assets.Get(name.toLowerCase().replace(/ /g, "_"), "model"); return entry ? entry.path : name; } });`,
         `\tcanvas._zv3dPlayer = player;`,
         `\tAssets.LoadFile(${jsString(view.assetKey)}, "scene3d").then((doc) => player.mount(doc.root), (error) => console.error(error));`,
-        `}`,
+        `} else console.error(${jsString(`The 3D module is not loaded; the 3D view "${view.key}" stays empty.`)});`,
       )
     }
   }
@@ -110,7 +116,10 @@ function mountStatements(walk: SceneWalk, enable3d: boolean, enableSpine: boolea
         `loop: ${s.loop}`,
         ...(s.backgroundColor !== undefined ? [`backgroundColor: ${jsString(s.backgroundColor)}`] : []),
       ]
-      out.push(`if (typeof window.mountSpinePlayer === "function") ${el(s.key)}._spinePlayerPromise = window.mountSpinePlayer(${el(s.key)}, { ${options.join(', ')} });`)
+      out.push(
+        `if (typeof window.mountSpinePlayer === "function") ${el(s.key)}._spinePlayerPromise = window.mountSpinePlayer(${el(s.key)}, { ${options.join(', ')} });`,
+        `else console.error(${jsString(`The Spine module is not loaded; the Spine view "${s.key}" stays empty.`)});`,
+      )
     }
   }
   if (walk.subScenes.length) {
