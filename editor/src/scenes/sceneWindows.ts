@@ -1,4 +1,4 @@
-// The scene editor window and the script panel of its middle area, made known to the workspace. It is loaded the first time one opens.
+// The scene editor window, the script panel of its middle area and the animation window's panel, made known to the workspace. It is loaded the first time one opens.
 
 import { defineAsyncComponent } from 'vue'
 import { registerWindowComponent } from '@/kit/windows/editorRegistry'
@@ -6,4 +6,5 @@ import { registerWindowComponent } from '@/kit/windows/editorRegistry'
 export function registerSceneWindows(): void {
   registerWindowComponent('scene', defineAsyncComponent(() => import('./editor/SceneEditor.vue')))
   registerWindowComponent('sceneScriptEditor', defineAsyncComponent(() => import('./script/SceneScriptEditor.vue')))
+  registerWindowComponent('animationWindow', defineAsyncComponent(() => import('./animation/window/AnimationWindow.vue')))
 }
