@@ -1,7 +1,9 @@
+import { toRaw } from 'vue'
 import type { SceneNode } from '../sceneTypes'
+import { descendantIds } from '../sceneTree'
 import { propertyDefinition } from './animatableProperties'
-import { animatorLayers } from './animatorLayers'
-import type { Clip } from './clipModel'
+import { layerClassName } from './animatorLayers'
+import type { Clip, Track } from './clipModel'
 import { sampleTrack } from './sampling'
 
 // Shows one moment of a clip on the scene editor's canvas. Each kept track already has its own layer
@@ -23,8 +25,10 @@ export class ClipPreview {
 
   /** Shows the clip at time t (0..1); returns how many layer elements were written. */
   show(animator: SceneNode, clip: Clip, t: number): number {
-    const layers = animatorLayers(animator, { clips: [clip], defaultClipId: null })
-    const seen = new Set<HTMLElement>()
+    // Plain objects: this runs on every frame of playback and scrubbing, where reading through
+    // reactive proxies would cost more than the sampling itself.
+    const layers = keptLayers(toRaw(animator), toRaw(clip))
+    const seen = new Set<Written>()
     let count = 0
     for (const layer of layers) {
       const el = this.element(layer.className)
@@ -36,13 +40,14 @@ export class ClipPreview {
         continue
       }
       el.style.setProperty(def.cssProperty, def.cssValue(String(sampleTrack(layer.track, t))))
-      if (!this.written.some((w) => w.el === el && w.property === def.cssProperty)) this.written.push({ el, property: def.cssProperty })
-      seen.add(el)
+      let entry = this.written.find((w) => w.el === el && w.property === def.cssProperty)
+      if (!entry) this.written.push((entry = { el, property: def.cssProperty }))
+      seen.add(entry)
       count++
     }
     // A track removed, muted or moved since the last frame leaves its old layer element untouched.
     this.written = this.written.filter((w) => {
-      if (seen.has(w.el)) return true
+      if (seen.has(w)) return true
       w.el.style.removeProperty(w.property)
       return false
     })
@@ -64,4 +69,20 @@ export class ClipPreview {
     else this.cache.delete(className)
     return found
   }
+}
+
+/**
+ * The layer class of every track that has a layer on the canvas: enabled, and acting on the animator
+ * or one of its descendants, counted in track order as the layer CSS counts them.
+ */
+function keptLayers(animator: SceneNode, clip: Clip): { className: string; track: Track }[] {
+  let descendants: Set<string> | null = null
+  const out: { className: string; track: Track }[] = []
+  for (const track of clip.properties ?? []) {
+    if (!track || track.enabled === false) continue
+    const target = track.targetNodeId ?? null
+    if (target !== null && !(descendants ??= new Set(descendantIds(animator))).has(target)) continue
+    out.push({ className: layerClassName(animator.id, clip.id, out.length), track })
+  }
+  return out
 }
