@@ -85,6 +85,23 @@ test('a two-keyframe clip made in the animation window and set as default moves 
   await win(page).locator('[data-test=clip-stop]').click()
   await expect.poll(async () => Math.abs((await left(box)) - rest)).toBeLessThan(0.5)
 
+  // A double-click on the event lane adds a marker; Delete removes it; Ctrl+Z in the window undoes
+  // that through the scene's history.
+  const markers = win(page).locator('[data-test=event-marker]')
+  const lane = (await win(page).locator('[data-test=event-lane]').boundingBox())!
+  await page.mouse.dblclick(lane.x + lane.width / 2, lane.y + lane.height / 2)
+  await expect.poll(() => markers.count()).toBe(1)
+  expect(await win(page).locator('[data-test=key-inspector]').textContent()).toContain('Event marker')
+  await page.waitForTimeout(600)
+  await page.keyboard.press('Delete')
+  await expect.poll(() => markers.count()).toBe(0)
+  await page.waitForTimeout(600)
+  await page.keyboard.press('Control+z')
+  await expect.poll(() => markers.count()).toBe(1)
+  await markers.first().click()
+  await page.keyboard.press('Delete')
+  await expect.poll(() => markers.count()).toBe(0)
+
   // Set as Default, then save: the stored animator autoplays the clip.
   await win(page).locator('[data-test=clip-actions]').click()
   await page.locator('.zv-menu-item', { hasText: 'Set as Default' }).click()
