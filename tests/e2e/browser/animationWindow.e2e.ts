@@ -79,9 +79,10 @@ test('a two-keyframe clip made in the animation window and set as default moves 
   await screenshot(page, 'animation-window-graph-light')
   await page.setViewportSize({ width: 900, height: 700 })
   await screenshot(page, 'animation-window-narrow-light')
-  await page.setViewportSize({ width: 1440, height: 900 })
   await withProjectStores(page, `async () => document.documentElement.setAttribute('data-theme', 'dark')`)
   await win(page).locator('[data-test=tab-dope]').click()
+  await screenshot(page, 'animation-window-narrow-dark')
+  await page.setViewportSize({ width: 1440, height: 900 })
   await win(page).locator('[data-test=clip-stop]').click()
   await expect.poll(async () => Math.abs((await left(box)) - rest)).toBeLessThan(0.5)
 
