@@ -103,6 +103,15 @@ test('a two-keyframe clip made in the animation window and set as default moves 
   await page.keyboard.press('Delete')
   await expect.poll(() => markers.count()).toBe(0)
 
+  // Ctrl+C copies the selected keyframe and Ctrl+V pastes it at the playhead.
+  await keys.nth(0).click()
+  await page.keyboard.press('Control+c')
+  await page.mouse.click(rb.x + rb.width / 2, rb.y + rb.height / 2)
+  await page.keyboard.press('Control+v')
+  await expect.poll(() => keys.count()).toBe(3)
+  await page.keyboard.press('Delete')
+  await expect.poll(() => keys.count()).toBe(2)
+
   // Set as Default, then save: the stored animator autoplays the clip.
   await win(page).locator('[data-test=clip-actions]').click()
   await page.locator('.zv-menu-item', { hasText: 'Set as Default' }).click()
