@@ -406,7 +406,10 @@ void Bridge::registerGameCommands() {
     const auto folder = tempDir_ / kPreviewFolderName;
     auto allowed = scope_.allow(folder.string());
     if (!allowed) return done(allowed.error());
+    bool idle = false;
+    if (!syncBusy_.compare_exchange_strong(idle, true)) return done(Error::refused("the preview folder is already being written"));
     auto report = syncGameFolder(*plan, *allowed, tempDir_ / kPreviewStateName);
+    syncBusy_ = false;
     if (!report) return done(report.error());
     done(json{{"folder", allowed->string()},
               {"written", report->written},

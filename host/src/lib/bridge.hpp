@@ -78,6 +78,7 @@ class Bridge {
   std::map<std::string, Command, std::less<>> commands_;
   std::atomic<bool> archiveBusy_{false};
   std::atomic<double> archiveProgress_{0};
+  std::atomic<bool> syncBusy_{false};
   // Declared last so it is destroyed first: no task outlives what it uses.
   PreviewState preview_;
   std::unique_ptr<TaskRuntime> runtime_;
