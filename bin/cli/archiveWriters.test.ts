@@ -1,5 +1,6 @@
-// The archive writers against each other: the in-memory one, the command line's streaming one and
-// the browser's worker one (its worker run in-process) hold, for the same project, the same entries (names, order, modes, uncompressed bytes), and a build of a
+// The archive writers against each other: the in-memory one, the command line's streaming one, the
+// browser's worker one (its worker run in-process) and the desktop host's (its C++ writer run as a
+// small executable on the same plan) hold, for the same project, the same entries (names, order, modes, uncompressed bytes), and a build of a
 // project with a 300 MB asset stays within a memory ceiling, measured on the bundled command line
 // running as a child process.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
@@ -19,6 +20,8 @@ import { NodeProjectBackend } from './nodeProjectBackend'
 import { streamingZipWriter, type StreamingZipOptions } from './streamingZipWriter'
 import { workerArchiveWriter, type ArchiveWorkerPort } from '../../editor/src/build/archive/workerArchiveWriter'
 import { archiveWorkerHandler, type FromArchiveWorker } from '../../editor/src/build/archive/archiveWorkerProtocol'
+import { hostPlan } from '../../editor/src/build/archive/hostGamePlan'
+import type { ArchiveWriter } from '../../editor/src/build/archive/archivePlan'
 
 const here = path.dirname(fileURLToPath(import.meta.url))
 const dirs: string[] = []
@@ -105,6 +108,57 @@ function inProcessWorker(): ArchiveWorkerPort {
   const handle = archiveWorkerHandler((m: FromArchiveWorker) => setTimeout(() => port.onmessage?.({ data: m })))
   return port
 }
+
+// The host's C++ writer, built with the native tree (`make native`).
+const HOST_WRITER = path.join(here, '..', '..', 'build', 'native', 'host', 'tools', 'write_archive')
+
+/** The plan handed to the host's writer as the host gets it over the bridge: staged bytes in a file, project files by path. */
+function hostToolWriter(root: string, destination: string, extra: Record<string, unknown>): ArchiveWriter<{ size: number }> {
+  return {
+    async write(entries, context) {
+      const plan = hostPlan(entries)
+      const work = tempDir('zarvok-host-plan-')
+      const staged = plan.staged ? path.join(work, 'stage.bin') : undefined
+      if (staged) fs.writeFileSync(staged, new Uint8Array(await plan.staged!.arrayBuffer()))
+      const planFile = path.join(work, 'plan.json')
+      fs.writeFileSync(planFile, JSON.stringify({ root, staged, destination, date: context.date.getTime(), entries: plan.entries, ...extra }))
+      const run = spawnSync(HOST_WRITER, [planFile], { encoding: 'utf8' })
+      if (run.status !== 0) throw new Error(run.stderr)
+      return { size: JSON.parse(run.stdout).size as number }
+    },
+  }
+}
+
+describe.skipIf(!fs.existsSync(HOST_WRITER))('the host writer writes the entries the in-memory writer writes', () => {
+  test.each([
+    { label: 'web build, one thread', target: 'html-basic', extra: { threads: 1 } },
+    { label: 'Mac build, three threads, spilled output', target: 'standalone-mac', extra: { threads: 3, holdBytes: 64 } },
+    { label: 'Mac build with ZIP64 records throughout', target: 'standalone-mac', extra: { threads: 2, zip64From: 100 } },
+  ])('$label', async ({ target, extra }) => {
+    const folder = writeFixture(project())
+    dirs.push(folder)
+    const backend = new NodeProjectBackend()
+    expect(await backend.openProject(folder)).toBe(true)
+    const { services } = fakeServices({ shell: async () => MAC_SHELL })
+    const manager = createBuildManager(services)
+    const options = { targetId: target, backend, projectName: 'Test Game' }
+    const inMemory = await manager.build(options)
+    if (!inMemory.ok) throw new Error(inMemory.error)
+    const destination = path.join(tempDir('zarvok-host-out-'), 'game.zip')
+    const written = await manager.buildArchive(options, hostToolWriter(folder, destination, extra))
+    if (!written.ok) throw new Error(written.error)
+    const archive = new Uint8Array(fs.readFileSync(destination))
+    expect(written.archive.size).toBe(archive.length)
+    const expected = await entriesOf(new Uint8Array(await inMemory.zipBlob.arrayBuffer()))
+    expect(expected.map((e) => e.name)).toEqual(expect.arrayContaining([expect.stringMatching(/café_au_lait\.png$/), expect.stringMatching(/empty\.dat$/)]))
+    expect(await entriesOf(archive)).toEqual(expected)
+    expect(fs.readdirSync(path.dirname(destination))).toEqual(['game.zip'])
+    if (hasTool('unzip')) {
+      const check = spawnSync('unzip', ['-tq', destination], { encoding: 'utf8' })
+      expect(check.status, check.stdout + check.stderr).toBe(0)
+    }
+  }, 60_000)
+})
 
 const hasTool = (tool: string) => spawnSync(tool, ['-v'], { stdio: 'ignore' }).error === undefined
 

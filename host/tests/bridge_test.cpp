@@ -229,3 +229,47 @@ TEST_F(BridgeTest, SweepsLeftoverTemporaryFilesOfAProject) {
 
 }  // namespace
 }  // namespace zarvok
+
+namespace zarvok {
+namespace {
+
+TEST_F(BridgeTest, GameCommandsWriteArchivesAndThePreviewFolderFromCheckedPlans) {
+  home.write("p/assets/a.png", "image");
+  home.write("stage.bin", "<html></html>");
+  const json entries = {{{"name", "index.html"}, {"mode", 0100664}, {"staged", {0, 13}}},
+                        {{"name", "assets/"}, {"mode", 040775}, {"folder", true}},
+                        {{"name", "assets/a.png"}, {"mode", 0100664}, {"file", "assets/a.png"}}};
+  const json plan = {{"root", at("p")}, {"staged", at("stage.bin")}, {"entries", entries}};
+
+  auto archive = plan;
+  archive["destination"] = at("out/game.zip");
+  archive["date"] = 0;
+  const auto written = call("build.writeArchive", archive);
+  ASSERT_TRUE(written.ok) << written.payload;
+  EXPECT_EQ(written.value()["entries"], 3);
+  EXPECT_EQ(written.value()["size"], fs::file_size(home / "out/game.zip"));
+  EXPECT_EQ(call("build.archiveProgress").value(), 1.0);
+
+  const auto first = call("preview.sync", plan);
+  ASSERT_TRUE(first.ok) << first.payload;
+  EXPECT_EQ(first.value()["folder"], (home / "zarvok-preview").string());
+  EXPECT_EQ(readFile(home / "zarvok-preview/assets/a.png"), "image");
+  const auto second = call("preview.sync", plan).value();
+  EXPECT_EQ(second["unchanged"], 2);
+  EXPECT_EQ(second["written"].get<int>() + second["copied"].get<int>() + second["linked"].get<int>() + second["cloned"].get<int>(), 0);
+
+  // outside the scope, or no date: refused before anything is written
+  auto outside = archive;
+  outside["destination"] = "/etc/game.zip";
+  EXPECT_NE(call("build.writeArchive", outside).payload.find("not allowed"), std::string::npos);
+  auto undated = archive;
+  undated.erase("date");
+  EXPECT_NE(call("build.writeArchive", undated).payload.find("date must be a number"), std::string::npos);
+  auto escaping = plan;
+  escaping["entries"][2]["file"] = "../stage.bin";
+  EXPECT_FALSE(call("preview.sync", escaping).ok);
+  EXPECT_EQ(readFile(home / "zarvok-preview/assets/a.png"), "image");
+}
+
+}  // namespace
+}  // namespace zarvok

@@ -32,6 +32,13 @@
 //   window.create        { label, url, title?, width?, height? } -> null (label "game-preview", url on 127.0.0.1 only)
 //   window.getByLabel    { label }                           -> HostWindowInfo | null
 //   window.close         { label }                           -> null (label "game-preview" only)
+//   build.writeArchive   { root, destination, date, staged?, entries } -> { size, entries }: the host writes
+//                          the build archive itself (entries: { name, mode } plus folder: true, file: a path
+//                          inside root, or staged: [offset, length] in the staging file); one at a time
+//   build.archiveProgress {}                                 -> number, 0 to 1, of the archive being written
+//   preview.sync         { root, staged?, entries }          -> { folder, written, cloned, linked, copied,
+//                          unchanged, removed }: the host's preview folder made to hold exactly these entries,
+//                          taking only what changed since the last sync
 // Only the editor's top frame can call: the host refuses requests from any other frame of the page.
 // File operations are limited to the user's home, desktop, documents, downloads and temporary folders
 // (after resolving "..", and symbolic links); anything else is refused with "path not allowed: <path>".
@@ -58,6 +65,9 @@ export type HostCommand =
   | 'window.create'
   | 'window.getByLabel'
   | 'window.close'
+  | 'build.writeArchive'
+  | 'build.archiveProgress'
+  | 'preview.sync'
 
 export interface HostDirEntry {
   name: string

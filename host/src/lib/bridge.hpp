@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +18,10 @@
 #include "task_runtime.hpp"
 
 namespace zarvok {
+
+// The game folder Play writes (below the temporary folder), and the record of what it holds.
+inline constexpr const char* kPreviewFolderName = "zarvok-preview";
+inline constexpr const char* kPreviewStateName = ".zarvok-preview.sync.json";
 
 struct BridgeConfig {
   std::vector<std::filesystem::path> allowedFolders;
@@ -63,6 +68,7 @@ class Bridge {
   void registerFileCommands();
   void registerPlatformCommands();
   void registerPreviewCommands();
+  void registerGameCommands();
   void add(std::string name, Where where, std::function<void(const nlohmann::json&, Done)> run);
 
   Platform& platform_;
@@ -70,6 +76,9 @@ class Bridge {
   std::filesystem::path tempDir_;
   PreviewLog log_;
   std::map<std::string, Command, std::less<>> commands_;
+  std::atomic<bool> archiveBusy_{false};
+  std::atomic<double> archiveProgress_{0};
+  std::atomic<bool> syncBusy_{false};
   // Declared last so it is destroyed first: no task outlives what it uses.
   PreviewState preview_;
   std::unique_ptr<TaskRuntime> runtime_;

@@ -4,6 +4,10 @@
 // the very folder Play wrote, copied aside once and shown through the host's own preview path
 // (start_game_preview, then the "game-preview" window), from the first bridge call to the same
 // first scene: what is left is what Play adds (saving, checking scripts, building, writing files).
+// Then the same for the generated bench project (about 150 MB of assets, scripts/make-bench-project.mjs):
+// after one untimed Play, every further Play writes only what changed, so it is set against Play of the
+// Basic Template project.
+import { execFileSync } from 'node:child_process'
 import fs from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
@@ -187,6 +191,30 @@ try {
   console.log(`"game-preview" window (first bridge call to first scene); every figure includes the game's own opening fade and hold`)
   printRows([desktop, baseline])
   printRatio(desktop, baseline)
+
+  // The big project, opened as the editor reopens its last project at start-up.
+  const big = path.join(documents, 'Bench Game')
+  execFileSync(process.execPath, ['scripts/make-bench-project.mjs', big], { stdio: 'ignore' })
+  await session.execute(`localStorage.setItem('desktop_last_project_path', arguments[0])`, [big])
+  await session.navigate(await session.url())
+  await waitFor(
+    () => session.execute(`return document.querySelector('.title-bar .project-name')?.textContent === 'Bench Game'`),
+    'the workspace of the bench project',
+    60_000,
+  )
+  await session.execute(`
+    window.addEventListener('click', (e) => {
+      if (e.target && e.target.closest && e.target.closest('[data-testid="play-button"]')) window.__playPressedAt = Date.now()
+    }, true)`)
+  await play() // the first Play takes every asset
+  const bigFiles = fs.readdirSync(path.join(tempDir, 'zarvok-preview'), { recursive: true }).length
+  const again: Timing[] = []
+  for (let i = 0; i < RUNS; i++) again.push(await play())
+  await closePreviewWindow()
+  const bigSummary = summarise('second Play, bench project', again)
+  console.log(`bench project (${bigFiles} entries in the preview folder): Play after a first Play, nothing changed in between`)
+  printRows([bigSummary, desktop])
+  printRatio(bigSummary, desktop)
 } catch (e) {
   console.error(`Play benchmark on the desktop failed: ${e instanceof Error ? e.stack : e}`)
   if (host) console.error(`--- driver and host output:\n${host.driver.log.join('')}`)

@@ -1,6 +1,7 @@
 // Play in the real desktop editor on a project folder on disk: the title bar's button builds the
 // project and shows it in the "game-preview" window served by the host; pressing it again replaces
-// that window with one on a new port.
+// that window with one on a new port, and the host takes again only what changed: an unchanged
+// asset is neither copied nor linked a second time.
 import fs from 'node:fs'
 import net from 'node:net'
 import os from 'node:os'
@@ -24,6 +25,16 @@ beforeAll(async () => {
     fs.mkdirSync(path.dirname(target), { recursive: true })
     fs.writeFileSync(target, await entry.async('nodebuffer'))
   }
+  // assets the build copies, beside the scenes
+  const metasFile = path.join(folder, 'file-metas.json')
+  const metas = JSON.parse(fs.readFileSync(metasFile, 'utf8'))
+  for (const [i, name] of ['Moon.png', 'Tide.ogg'].entries()) {
+    const file = path.join(folder, 'assets', 'media', name)
+    fs.mkdirSync(path.dirname(file), { recursive: true })
+    fs.writeFileSync(file, Buffer.alloc(200_000 + i, i + 1))
+    metas.assets[`media-${i}`] = { path: `assets/media/${name}`, type: name.endsWith('.png') ? 'image' : 'audio', copyToBuild: true, props: {} }
+  }
+  fs.writeFileSync(metasFile, JSON.stringify(metas, null, 2))
   host = await startDesktopHost({ home })
 })
 afterAll(async () => {
@@ -74,11 +85,22 @@ test('Play opens the game in the "game-preview" window; a second Play replaces i
   // the native window has the player's title and the project's display size
   expect(windowsTitled('Moon Tale')).toMatchObject([{ width: 640, height: 360 }])
 
+  // Every file as the first Play left it: a write, a copy or a new link would change its inode or its
+  // change time.
+  const identity = (file: string) => {
+    const stat = fs.statSync(file, { bigint: true })
+    return `${stat.ino}:${stat.ctimeNs}`
+  }
+  const assets = ['assets/media/moon.png', 'assets/media/tide.ogg']
+  const firstTime = Object.fromEntries(assets.map((a) => [a, identity(path.join(preview, a))]))
+
   // Whatever an earlier preview left in the folder does not outlive the next one.
   fs.writeFileSync(path.join(preview, 'stale.js'), 'old')
   await waitFor(() => session.execute(`return !document.querySelector('[data-testid="play-button"]').disabled`), 'the play button to be ready')
   const second = await play()
   expect(fs.existsSync(path.join(preview, 'stale.js'))).toBe(false)
+  expect(Object.fromEntries(assets.map((a) => [a, identity(path.join(preview, a))]))).toEqual(firstTime)
+  expect(fs.readFileSync(path.join(preview, 'assets/media/tide.ogg')).length).toBe(200_001)
   expect(second.port).not.toBe(first.port)
   expect(await accepts(first.port)).toBe(false)
   expect(await session.windowHandles()).toHaveLength(2)

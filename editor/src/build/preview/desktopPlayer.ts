@@ -51,6 +51,11 @@ export async function playOnDesktop(bridge: HostBridge, files: PreviewFiles, opt
     throw err
   }
 
+  return showOnDesktop(bridge, folder, options)
+}
+
+/** Serves a game folder the host holds and shows it in the "game-preview" window, replacing any open one. */
+export async function showOnDesktop(bridge: HostBridge, folder: string, options: PlayerOptions): Promise<number> {
   const port = await bridge.invoke<number>('start_game_preview', { gameDir: folder })
   if (!Number.isInteger(port) || port < 1 || port > 65535) throw new Error(t('preview.error.badPort'))
 

@@ -187,4 +187,36 @@ describe('preview', () => {
     expect(s.dialogs).toEqual([['error', 'Preview Failed', 'bind failed: permission denied']])
     expect(s.store.playError).toBe('bind failed: permission denied')
   })
+
+  test('on the desktop with a project folder, the host writes the preview folder and no archive is built or unpacked', async () => {
+    const calls: [string, unknown][] = []
+    const host = {
+      invoke: async (command: string, args: unknown) => {
+        calls.push([command, args])
+        if (command === 'start_game_preview') return 41001
+        return null
+      },
+      writeBytes: async () => void calls.push(['write', null]),
+    } as unknown as HostBridge
+    const folders: PreviewBuildOptions[] = []
+    const s = setup({
+      host: () => host,
+      buildPreviewFolder: (options) => {
+        folders.push(options)
+        return Promise.resolve({ ok: true as const, folder: '/tmp/zarvok-preview' })
+      },
+    })
+    await s.preview.playFromStart()
+    expect(s.builds).toEqual([])
+    expect(folders).toMatchObject([{ targetId: 'html-basic', previewMode: true, includeSplashScreens: false }])
+    expect(calls.map(([c]) => c)).toEqual(['start_game_preview', 'window.getByLabel', 'window.create'])
+    expect(calls[0][1]).toEqual({ gameDir: '/tmp/zarvok-preview' })
+    expect(s.dialogs).toEqual([])
+    expect(s.store.isPlaying).toBe(false)
+
+    // a host failure is the preview's failure, shown as any other
+    s.deps.buildPreviewFolder = () => Promise.resolve({ ok: false as const, error: 'Could not read /p/a.png while writing the game' })
+    await s.preview.playFromStart()
+    expect(s.dialogs).toEqual([['error', 'Preview Failed', 'Could not read /p/a.png while writing the game']])
+  })
 })

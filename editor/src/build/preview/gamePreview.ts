@@ -7,7 +7,7 @@ import type { ProjectBackend } from '@/project/backends/projectBackend'
 import type { BuildOptions, BuildResult } from '../buildTypes'
 import { t } from '@/kit/catalogue'
 import { playInBrowser } from './browserPlayer'
-import { playOnDesktop } from './desktopPlayer'
+import { playOnDesktop, showOnDesktop } from './desktopPlayer'
 import { useGamePreviewStore, type GamePreviewStore } from './gamePreviewStore'
 import {
   DEFAULT_DISPLAY_HEIGHT,
@@ -22,6 +22,7 @@ import { validationReport, type SceneValidationFailure } from './sceneValidation
 /** The build options a preview passes: always the web target in preview mode. */
 export type PreviewBuildOptions = BuildOptions & { targetId: 'html-basic'; previewMode: true }
 export type PreviewBuildResult = BuildResult
+export type PreviewFolderResult = { ok: true; folder: string } | { ok: false; error: string }
 
 /** The browser's side of a preview, read when a preview starts. */
 export interface BrowserSetup {
@@ -43,6 +44,11 @@ export interface GamePreviewDeps {
   /** Checks the scripts of all scenes that are not sub-scenes. */
   validateScenes(): Promise<SceneValidationFailure[]>
   build(options: PreviewBuildOptions): Promise<PreviewBuildResult>
+  /**
+   * On the desktop: the same build, written by the host straight into its preview folder (only what
+   * changed since the last Play); absent where the host cannot do it for this project.
+   */
+  buildPreviewFolder?(options: PreviewBuildOptions): Promise<PreviewFolderResult> | null
   warningDialog(title: string, message: string): unknown
   errorDialog(title: string, message: string): unknown
   /** Opens project settings on its Build tab. */
@@ -124,6 +130,17 @@ export function createGamePreview(deps: GamePreviewDeps, store: GamePreviewStore
     }
   }
 
+  async function showFolder(host: HostBridge, folder: string, options: PlayerOptions): Promise<void> {
+    store.isPlaying = true
+    store.playError = null
+    try {
+      await showOnDesktop(host, folder, options)
+    } catch (err) {
+      store.playError = messageOf(err)
+      throw err
+    }
+  }
+
   async function runPreview(request: PreviewRequest, reserved: ReservedPopup | undefined): Promise<void> {
     const backend = deps.backend()
     if (!backend) {
@@ -141,7 +158,7 @@ export function createGamePreview(deps: GamePreviewDeps, store: GamePreviewStore
         return
       }
 
-      const result = await deps.build({
+      const options: PreviewBuildOptions = {
         targetId: 'html-basic',
         backend,
         projectName: playerTitle(),
@@ -150,13 +167,18 @@ export function createGamePreview(deps: GamePreviewDeps, store: GamePreviewStore
         previewMode: true,
         startSceneOverride: request.startSceneOverride,
         includeSplashScreens: request.includeSplashScreens,
-      })
+      }
+      const host = deps.host()
+      const inFolder = host ? deps.buildPreviewFolder?.(options) : null
+      const result = inFolder ? await inFolder : await deps.build(options)
       if (!result.ok) throw new Error(result.error || t('preview.error.buildFailed'))
 
       const width = positiveNumber(await deps.readSetting<unknown>('display.width', DEFAULT_DISPLAY_WIDTH), DEFAULT_DISPLAY_WIDTH)
       const height = positiveNumber(await deps.readSetting<unknown>('display.height', DEFAULT_DISPLAY_HEIGHT), DEFAULT_DISPLAY_HEIGHT)
       lastSize = { width, height }
-      await play(result.zipBlob, { title: playerTitle(), width, height }, reserved)
+      const player = { title: playerTitle(), width, height }
+      if ('folder' in result) await showFolder(host!, result.folder, player)
+      else await play(result.zipBlob, player, reserved)
     } catch (err) {
       releasePreviewPopup(reserved)
       console.error('Preview failed:', err)

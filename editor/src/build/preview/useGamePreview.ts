@@ -4,6 +4,7 @@
 import { shallowRef } from 'vue'
 import { hostBridge } from '@/platform/hostBridge'
 import { splitPath } from '@/project/backends/projectPaths'
+import type { DesktopProjectBackend } from '@/project/backends/desktopBackend'
 import { useProjectStore, type ProjectStore } from '@/project/projectStore'
 import { useFileIndexStore } from '@/project/fileIndexStore'
 import { useEditorStore } from '@/kit/editorStore'
@@ -38,6 +39,20 @@ export function editorPreviewDeps(hooks: PreviewEditorHooks, project: ProjectSto
       return validateSceneScripts(scenes, (path) => backend.readFileRaw(splitPath(path)))
     },
     build: (options) => hooks.build(options),
+    buildPreviewFolder: (options) => {
+      const host = hostBridge()
+      const backend = options.backend
+      const root = host && backend && 'projectFolder' in backend ? (backend as DesktopProjectBackend).projectFolder() : null
+      if (!host || !root) return null
+      return (async () => {
+        const [{ BuildManager }, { hostPreviewFolderWriter }] = await Promise.all([
+          import('../editorBuildManager'),
+          import('../archive/hostArchiveWriter'),
+        ])
+        const result = await BuildManager.buildArchive(options, hostPreviewFolderWriter(host, root))
+        return result.ok ? { ok: true as const, folder: result.archive.folder } : result
+      })()
+    },
     warningDialog: (title, message) => hooks.warningDialog(title, message),
     errorDialog: (title, message) => hooks.errorDialog(title, message),
     openBuildSettings: () => hooks.openBuildSettings(),

@@ -34,6 +34,11 @@ export class DesktopProjectBackend extends StorageBackend {
     return this.host?.base ?? null
   }
 
+  /** The open project's folder on disk, for work the host does on the files itself (builds, Play). */
+  projectFolder(): string | null {
+    return this.base
+  }
+
   /** Makes `folder` the open project, clearing what interrupted writes left there (without waiting for it). */
   private open(folder: string): void {
     this.host = new HostStorage(this.fs, folder)
