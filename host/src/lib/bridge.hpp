@@ -23,6 +23,8 @@ struct BridgeConfig {
   std::filesystem::path tempDir;
   std::size_t workerThreads = 4;
   PreviewLog log;
+  // Where new projects go until the author picks another place; the first allowed folder when empty.
+  std::filesystem::path documentsDir;
 };
 
 // Answers the editor's requests: the host's two preview commands and the platform operations under
@@ -68,6 +70,7 @@ class Bridge {
   Platform& platform_;
   PathScope scope_;
   std::filesystem::path tempDir_;
+  std::filesystem::path documentsDir_;
   PreviewLog log_;
   std::map<std::string, Command, std::less<>> commands_;
   // Declared last so it is destroyed first: no task outlives what it uses.
