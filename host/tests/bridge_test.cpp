@@ -80,6 +80,11 @@ TEST_F(BridgeTest, RefusesWhatIsNotPermitted) {
       {"dialog.save", {{"filters", "zv-pack"}}},
       {"dialog.save", {{"filters", json::array({{{"name", "Pack"}, {"extensions", {"*"}}}})}}},
       {"dialog.save", {{"filters", json::array({{{"name", "Pack"}, {"extensions", json::array()}}})}}},
+      {"dialog.open", {{"directory", true}, {"title", std::string(201, 'x')}}},
+      {"dialog.open", {{"directory", true}, {"title", "Choose\nwhere"}}},
+      {"dialog.open", {{"directory", true}, {"acceptLabel", std::string(41, 'x')}}},
+      {"dialog.open", {{"directory", true}, {"acceptLabel", "Sel\x1b[0mect"}}},
+      {"dialog.open", {{"directory", true}, {"acceptLabel", 7}}},
   };
   for (const auto& [command, args] : refused) {
     const auto answer = call(command, args);
@@ -92,6 +97,7 @@ TEST_F(BridgeTest, RefusesWhatIsNotPermitted) {
   EXPECT_TRUE(platform.opened.empty());
   EXPECT_TRUE(platform.revealed.empty());
   EXPECT_TRUE(platform.saves.empty());
+  EXPECT_TRUE(platform.picks.empty());
   EXPECT_EQ(platform.windows.count("main"), 1u);
   EXPECT_TRUE(fs::exists(home.path()));
 }
@@ -106,6 +112,14 @@ TEST_F(BridgeTest, PlatformCommandsReachTheToolkit) {
   platform.pickResult = {};
   EXPECT_EQ(call("dialog.open", {{"directory", true}}).value(), nullptr);
   EXPECT_TRUE(platform.picks.front().directory);
+  EXPECT_EQ(platform.picks.front().acceptLabel, "");
+
+  // The editor names the chooser's purpose and its button in the author's language.
+  const json where = {{"directory", true}, {"title", "Choisissez où créer le projet"}, {"acceptLabel", "Sélectionner"}};
+  EXPECT_EQ(call("dialog.open", where).value(), nullptr);
+  ASSERT_EQ(platform.picks.size(), 3u);
+  EXPECT_EQ(platform.picks.back().title, "Choisissez où créer le projet");
+  EXPECT_EQ(platform.picks.back().acceptLabel, "Sélectionner");
 
   platform.saveResult = at("Packs/UI Kit.zv-pack");
   const json save = {{"title", "Save Pack"},
@@ -133,6 +147,8 @@ TEST_F(BridgeTest, PlatformCommandsReachTheToolkit) {
 
   EXPECT_EQ(call("path.join", {{"paths", {"/home/a", "projects", "x.json"}}}).value(), "/home/a/projects/x.json");
   EXPECT_EQ(call("path.tempDir").value(), home.path().string());
+  // without a documents folder of its own, new projects are offered the first allowed folder
+  EXPECT_EQ(call("path.documentDir").value(), home.path().string());
 }
 
 TEST_F(BridgeTest, PreviewCommandsStartAndStopTheServer) {

@@ -20,7 +20,10 @@
 //   fs.rename            { oldPath, newPath }                -> null
 //   fs.sweepTemporaryFiles { path }                          -> number (temporary files of interrupted atomic
 //                                                               writes removed from that folder and below)
-//   dialog.open          { directory?, multiple?, title? }   -> string | string[] (multiple) | null (cancelled)
+//   dialog.open          { directory?, multiple?, title?, acceptLabel? }
+//                                                            -> string | string[] (multiple) | null (cancelled);
+//                                                               title at most 200 bytes, acceptLabel (the accept
+//                                                               button) at most 40, neither with control characters
 //   dialog.save          { title?, defaultName?, filters?: { name, extensions: string[] }[] }
 //                                                            -> string (the chosen file; an existing one only
 //                                                               once the author confirmed replacing it) | null (cancelled)
@@ -28,6 +31,7 @@
 //   opener.revealItemInDir { path }                          -> null
 //   opener.openUrl       { url }                             -> null (http:, https:, mailto:, tel: only)
 //   path.tempDir         {}                                  -> string
+//   path.documentDir     {}                                  -> string (the user's documents folder, else home)
 //   path.join            { paths: string[] }                 -> string
 //   window.create        { label, url, title?, width?, height? } -> null (label "game-preview", url on 127.0.0.1 only)
 //   window.getByLabel    { label }                           -> HostWindowInfo | null
@@ -61,6 +65,7 @@ export type HostCommand =
   | 'opener.revealItemInDir'
   | 'opener.openUrl'
   | 'path.tempDir'
+  | 'path.documentDir'
   | 'path.join'
   | 'window.create'
   | 'window.getByLabel'

@@ -3,6 +3,12 @@
 
 import type { HostBridge, HostDirEntry, HostFileStat } from './hostBridge'
 
+/** Texts of a folder chooser, in the interface language: its title and its accept button (instead of "Open"). */
+export interface FolderPurpose {
+  title?: string
+  acceptLabel?: string
+}
+
 export class HostFileSystem {
   constructor(private readonly bridge: HostBridge) {}
 
@@ -40,9 +46,13 @@ export class HostFileSystem {
   sweepTemporaryFiles(path: string): Promise<number> {
     return this.bridge.invoke<number>('fs.sweepTemporaryFiles', { path })
   }
-  /** The folder the user chose, or null when cancelled. */
-  pickFolder(): Promise<string | null> {
-    return this.bridge.invoke<string | null>('dialog.open', { directory: true, multiple: false })
+  /** The folder the user chose, or null when cancelled; the chooser's title and accept button say what it is for. */
+  pickFolder(purpose: FolderPurpose = {}): Promise<string | null> {
+    return this.bridge.invoke<string | null>('dialog.open', { directory: true, multiple: false, ...purpose })
+  }
+  /** The user's documents folder (their home folder when they have none). */
+  documentDir(): Promise<string> {
+    return this.bridge.invoke<string>('path.documentDir')
   }
   join(...segments: string[]): Promise<string> {
     return this.bridge.invoke<string>('path.join', { paths: segments })

@@ -181,10 +181,11 @@ export const useProjectStore = defineStore('project', () => {
     return true
   }
 
-  async function createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array, backend?: ProjectBackend): Promise<boolean> {
+  /** `parent`: the folder the author chose for the project, where the backend needs one (the desktop). */
+  async function createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array, backend?: ProjectBackend, parent?: string): Promise<boolean> {
     if (activeBackend.value) await closeProject()
     const b = backend ?? currentBackend()
-    if (!(await b.createProjectFromZip(name, zip))) return false
+    if (!(await b.createProjectFromZip(name, zip, parent))) return false
     await openWithBackend(b)
     return true
   }

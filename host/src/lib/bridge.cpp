@@ -96,12 +96,23 @@ bool hasControlCharacters(std::string_view text) {
   return false;
 }
 
+// A text shown by a native dialog (its title, a button): a string of at most `maxBytes` bytes
+// without control characters, so that the page cannot make a dialog that hides its own purpose.
+std::string dialogTextArg(const json& args, const char* name, std::size_t maxBytes) {
+  auto text = optionalStringArg(args, name, "");
+  if (text.size() > maxBytes) throw ArgumentError{std::string(name) + " must be at most " + std::to_string(maxBytes) + " bytes"};
+  if (hasControlCharacters(text)) throw ArgumentError{std::string(name) + " must not hold control characters"};
+  return text;
+}
+
 }  // namespace
 
 Bridge::Bridge(Platform& platform, BridgeConfig config)
     : platform_(platform),
       scope_(config.allowedFolders),
       tempDir_(std::move(config.tempDir)),
+      documentsDir_(config.documentsDir.empty() && !config.allowedFolders.empty() ? config.allowedFolders.front()
+                                                                                 : std::move(config.documentsDir)),
       log_(std::move(config.log)),
       runtime_(std::make_unique<TaskRuntime>(config.workerThreads)) {
   registerFileCommands();
@@ -283,7 +294,8 @@ void Bridge::registerPlatformCommands() {
     PickRequest request;
     request.directory = boolArg(args, "directory", false);
     request.multiple = boolArg(args, "multiple", false);
-    request.title = optionalStringArg(args, "title", "");
+    request.title = dialogTextArg(args, "title", 200);
+    request.acceptLabel = dialogTextArg(args, "acceptLabel", 40);
     platform_.pick(request, [done, multiple = request.multiple](std::vector<std::string> paths) {
       if (paths.empty()) return done(json(nullptr));
       if (multiple) return done(json(std::move(paths)));
@@ -326,6 +338,7 @@ void Bridge::registerPlatformCommands() {
     platform_.revealItem(*path, [done](Status status) { done(fromStatus(status)); });
   });
   add("path.tempDir", Where::Main, [this](const json&, Done done) { done(json(tempDir_.string())); });
+  add("path.documentDir", Where::Main, [this](const json&, Done done) { done(json(documentsDir_.string())); });
   add("path.join", Where::Main, [](const json& args, Done done) {
     const auto it = args.find("paths");
     if (it == args.end() || !it->is_array()) throw ArgumentError{"paths must be a list of strings"};

@@ -28,6 +28,8 @@ struct BridgeConfig {
   std::filesystem::path tempDir;
   std::size_t workerThreads = 4;
   PreviewLog log;
+  // Where new projects go until the author picks another place; the first allowed folder when empty.
+  std::filesystem::path documentsDir;
 };
 
 // Answers the editor's requests: the host's two preview commands and the platform operations under
@@ -74,6 +76,7 @@ class Bridge {
   Platform& platform_;
   PathScope scope_;
   std::filesystem::path tempDir_;
+  std::filesystem::path documentsDir_;
   PreviewLog log_;
   std::map<std::string, Command, std::less<>> commands_;
   std::atomic<bool> archiveBusy_{false};

@@ -14,6 +14,8 @@ struct PickRequest {
   bool directory = false;
   bool multiple = false;
   std::string title;
+  // The accept button's text, already translated by the editor; empty for the toolkit's "Open".
+  std::string acceptLabel;
 };
 
 struct FileFilter {

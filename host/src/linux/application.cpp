@@ -256,6 +256,8 @@ int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
   BridgeConfig config;
   config.allowedFolders = allowedFolders();
   config.tempDir = g_get_tmp_dir();
+  if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) config.documentsDir = documents;
+  else config.documentsDir = g_get_home_dir();
   config.workerThreads = std::max(2u, std::thread::hardware_concurrency());
   config.log = [](std::string_view message) { std::fprintf(stderr, "zarvok: %.*s\n", int(message.size()), message.data()); };
   app.bridge = std::make_unique<Bridge>(*app.platform, std::move(config));

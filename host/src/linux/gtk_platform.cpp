@@ -113,8 +113,17 @@ void GtkPlatform::pick(const PickRequest& request, std::function<void(std::vecto
   const auto action = request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = request.title.empty() ? (request.directory ? "Choose a folder" : "Choose a file")
                                             : request.title.c_str();
+  // The editor's label is plain text: an underscore in it is a letter, not a mnemonic marker.
+  std::string accept = "_Open";
+  if (!request.acceptLabel.empty()) {
+    accept.clear();
+    for (const char c : request.acceptLabel) {
+      if (c == '_') accept += '_';
+      accept += c;
+    }
+  }
   GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new(title, GTK_WINDOW(app_.mainWindow), action, "_Open", "_Cancel");
+      gtk_file_chooser_native_new(title, GTK_WINDOW(app_.mainWindow), action, accept.c_str(), "_Cancel");
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), request.multiple);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   auto* pending = new std::function<void(std::vector<std::string>)>(std::move(done));

@@ -24,6 +24,8 @@ export const APP_SETTING_DEFAULTS = {
   focusMode_lineHeight: 1.8,
 
   hub_viewMode: 'grid' as HubViewMode,
+  /** Desktop: the folder the last new project was created in, offered for the next one. */
+  hub_newProjectFolder: '',
 
   nodeEditor_showStyleButtons: true,
   nodeEditor_showActionButtons: true,

@@ -1,9 +1,13 @@
-// The syntax reference: markup examples by tab and section. The examples are markup and stay as
-// written; their descriptions come from the catalogue under `nodeEditor.reference.entries`.
+// The syntax reference: markup examples by tab and section, with descriptions from the catalogue
+// under `nodeEditor.reference.entries`. Styling and logic are written out here; the actions come
+// from the runtime's own table (actionReference.ts), so the two cannot drift apart.
+import { doravizo } from '../doravizo'
+import { actionEntries, type ActionSection } from './actionReference'
 
 export interface ReferenceEntry {
   example: string
-  description: string
+  /** Catalogue key; absent for an action of the runtime that has no description yet. */
+  description?: string
 }
 
 export interface ReferenceSection {
@@ -14,6 +18,20 @@ export interface ReferenceSection {
 export interface ReferenceTab {
   tab: string
   sections: ReferenceSection[]
+}
+
+const ACTIONS = actionEntries(doravizo.BuiltinActions)
+
+function actionTab(tab: string, sections: ActionSection[]): ReferenceTab {
+  return {
+    tab,
+    sections: sections
+      .map((section) => ({
+        section,
+        entries: ACTIONS.filter((a) => a.section === section).map((a) => ({ example: a.example, description: a.description })),
+      }))
+      .filter((s) => s.entries.length > 0),
+  }
 }
 
 export const SYNTAX_REFERENCE: ReferenceTab[] = [
@@ -65,59 +83,6 @@ export const SYNTAX_REFERENCE: ReferenceTab[] = [
       },
     ],
   },
-  {
-    tab: 'audio',
-    sections: [
-      {
-        section: 'music',
-        entries: [
-          { example: '[Music(music_key)]', description: 'music' },
-          { example: '[Music(music_key, 2)]', description: 'musicFade' },
-          { example: '[StopMusic()]', description: 'stopMusic' },
-          { example: '[StopMusic(3)]', description: 'stopMusicFade' },
-        ],
-      },
-      {
-        section: 'ambient',
-        entries: [
-          { example: '[Ambient(ambient_key)]', description: 'ambient' },
-          { example: '[Ambient(ambient_key, 2)]', description: 'ambientFade' },
-          { example: '[StopAmbient()]', description: 'stopAmbient' },
-          { example: '[StopAmbient(3)]', description: 'stopAmbientFade' },
-        ],
-      },
-      { section: 'soundEffects', entries: [{ example: '[SFX(sfx_key)]', description: 'sfx' }] },
-      { section: 'voice', entries: [{ example: '[Voice(voice_key)]', description: 'voice' }] },
-    ],
-  },
-  {
-    tab: 'actions',
-    sections: [
-      {
-        section: 'flowControl',
-        entries: [
-          { example: '[Pause(2)]', description: 'pause' },
-          { example: '[TextSpeed(1.5)]', description: 'textSpeed' },
-          { example: '[AwaitClick()]', description: 'awaitClick' },
-          { example: '[LinkOption(node_id,option_text)]', description: 'linkOption' },
-          { example: '[AutoLink(node_id)]', description: 'autoLink' },
-          { example: '[SwitchScene(scene_name)]', description: 'switchScene' },
-          { example: '[AwaitClickClear()]', description: 'clickClear' },
-          { example: '[Event(arg1, arg2)]', description: 'event' },
-          { example: '[Event(event_key, prop1, prop2)]', description: 'eventData' },
-        ],
-      },
-      {
-        section: 'characterControl',
-        entries: [
-          { example: '[SetCharacter(name)]', description: 'setCharacter' },
-          { example: '[SetCharacter()]', description: 'clearCharacter' },
-          { example: '[SetCharacter(name, variant)]', description: 'setCharacterVariant' },
-          { example: '[UnsetCharacter(name)]', description: 'unsetCharacter' },
-          { example: '[UnsetCharacterAll()]', description: 'unsetCharacterAll' },
-          { example: '[CharacterVariant(happy)]', description: 'characterVariant' },
-        ],
-      },
-    ],
-  },
+  actionTab('audio', ['music', 'ambient', 'soundEffects', 'voice']),
+  actionTab('actions', ['flowControl', 'characterControl']),
 ]

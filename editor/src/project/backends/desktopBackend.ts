@@ -105,16 +105,21 @@ export class DesktopProjectBackend extends StorageBackend {
     return true
   }
 
-  /** Asks for a parent folder in which `name` is free (null when cancelled, refused or taken). */
-  private async pickParentWithFree(name: string): Promise<{ parent: string; dir: string } | null> {
+  /**
+   * The parent folder for a new project `name` and the project's folder in it: `chosen` when the author
+   * already chose one (a taken name there rejects with "exists", so that the author can be told),
+   * otherwise asked for (null when cancelled, refused or taken).
+   */
+  private async pickParentWithFree(name: string, chosen?: string): Promise<{ parent: string; dir: string } | null> {
     if (!isSafeName(name)) {
       console.error('Create project failed: refused folder name', JSON.stringify(name))
       return null
     }
-    const parent = await this.fs.pickFolder()
+    const parent = chosen ?? (await this.fs.pickFolder())
     if (!parent) return null
     const dir = await this.fs.join(parent, name)
     if (await this.fs.exists(dir)) {
+      if (chosen !== undefined) throw new BackendError('exists', '', `"${dir}" already exists`)
       console.error(`Create project failed: "${dir}" already exists`)
       return null
     }
@@ -138,8 +143,8 @@ export class DesktopProjectBackend extends StorageBackend {
     return true
   }
 
-  async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
-    const picked = await this.pickParentWithFree(name)
+  async createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array, parent?: string): Promise<boolean> {
+    const picked = await this.pickParentWithFree(name, parent)
     if (!picked) return false
     await importArchiveAs(this.filesIn(picked.parent), name, zip)
     const dir = picked.dir

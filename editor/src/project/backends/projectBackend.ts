@@ -133,8 +133,12 @@ export interface ProjectBackend {
   openProject(idOrPath?: string): Promise<boolean>
   /** On success the new project is open in this backend. */
   createProject(name: string): Promise<boolean>
-  /** On success the new project is open in this backend. */
-  createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array): Promise<boolean>
+  /**
+   * On success the new project is open in this backend. `parent`: the folder the author already chose
+   * for it (the desktop); without it a backend that needs one asks. A parent that already holds `name`
+   * rejects with "exists".
+   */
+  createProjectFromZip(name: string, zip: Blob | ArrayBuffer | Uint8Array, parent?: string): Promise<boolean>
   deleteProject(id: string): Promise<void>
   renameProject(id: string, newName: string): Promise<boolean>
 

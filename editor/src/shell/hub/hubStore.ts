@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, reactive, ref } from 'vue'
 import { useProjectStore } from '@/project/projectStore'
-import type { ProjectBackend, ProjectListEntry } from '@/project/backends/projectBackend'
+import { isBackendError, type ProjectBackend, type ProjectListEntry } from '@/project/backends/projectBackend'
 import { backendForEntry, deviceFolderBackend, deviceFoldersAvailable } from '@/project/backends/backendSelection'
 import { isDesktop } from '@/platform/hostBridge'
 import { isInsideGameHostingFrame } from '@/kit/config/environment'
@@ -11,6 +11,7 @@ import { fetchTemplateArchive, type TemplateId } from './templates'
 import { archiveLimitText, checkProjectArchive, importFailureText, uniqueProjectName } from './projectArchive'
 import { exportOpenProject } from './projectExport'
 import { initialiseRepository } from '@/project/versionControl'
+import { chooseProjectFolder, defaultProjectFolder, rememberProjectFolder } from './projectLocation'
 
 export type HubTab = 'templates' | 'projects'
 export type StorageChoice = 'device' | 'browser'
@@ -114,15 +115,31 @@ export const useHubStore = defineStore('hub', () => {
     return project.openProject(undefined, deviceFolderBackend())
   }
 
-  async function create(template: TemplateId, name: string, description: string, storage: StorageChoice, initGit: boolean): Promise<CreateOutcome> {
+  /**
+   * `folder`, on the desktop: the folder the dialog showed as the project's location; without one the
+   * author is asked for it here. On device folders in a browser the backend asks for the parent folder.
+   */
+  async function create(
+    template: TemplateId,
+    name: string,
+    description: string,
+    storage: StorageChoice,
+    initGit: boolean,
+    folder: string | null = null,
+  ): Promise<CreateOutcome> {
     const archive = await fetchTemplateArchive(template)
     if (!archive) return { status: 'failed', message: t('hub.create.failed') }
     const onDevice = !isDesktop() && storage === 'device'
-    // On the desktop and on device folders the backend first asks for the parent folder.
-    const asksForFolder = isDesktop() || onDevice
+    let parent: string | undefined
+    if (isDesktop()) {
+      parent = folder ?? (await chooseProjectFolder()) ?? undefined
+      if (!parent) return { status: 'cancelled' }
+    }
     try {
-      const created = await project.createProjectFromZip(name.trim(), archive, onDevice ? deviceFolderBackend() : undefined)
-      if (!created) return asksForFolder ? { status: 'cancelled' } : { status: 'failed', message: t('hub.create.failed') }
+      const created = await project.createProjectFromZip(name.trim(), archive, onDevice ? deviceFolderBackend() : undefined, parent)
+      // a device folder's backend asks for the parent folder itself, and false is its cancel
+      if (!created) return onDevice ? { status: 'cancelled' } : { status: 'failed', message: t('hub.create.failed') }
+      if (parent) rememberProjectFolder(parent)
       if (description.trim()) await project.writeProjectSetting('project.description', description.trim())
       if (initGit && project.activeBackend) {
         try {
@@ -134,6 +151,7 @@ export const useHubStore = defineStore('hub', () => {
       }
       return { status: 'created' }
     } catch (err) {
+      if (isBackendError(err, 'exists')) return { status: 'failed', message: t('projectLocation.taken', { name: name.trim(), folder: parent ?? '' }) }
       console.error('Failed to create project:', err)
       return { status: 'failed', message: err instanceof Error && err.message ? err.message : t('hub.create.failed') }
     }
@@ -211,6 +229,8 @@ export const useHubStore = defineStore('hub', () => {
     open,
     openDeviceFolder,
     create,
+    defaultProjectFolder: () => defaultProjectFolder(),
+    chooseProjectFolder: () => chooseProjectFolder(),
     rename,
     remove,
     exportProject,

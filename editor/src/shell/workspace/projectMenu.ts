@@ -18,12 +18,13 @@ export interface ProjectMenuActions {
   closeProject(): void
 }
 
-/** The three tool windows every menu offers. */
+/** The tool windows every menu offers: the three managers and the characters. */
 export function toolItems(a: Pick<ProjectMenuActions, 'openTool'>, dividerBefore = true): MenuItem[] {
   return [
     { label: t('menu.stylesManager'), icon: 'palette', dividerBefore, action: () => a.openTool('styleEditor') },
     { label: t('menu.fontManager'), icon: 'type', action: () => a.openTool('fontManager') },
     { label: t('menu.variablesManager'), icon: 'braces', action: () => a.openTool('variablesManager') },
+    { label: t('characterList.title'), icon: 'user', action: () => a.openTool('characterList') },
   ]
 }
 

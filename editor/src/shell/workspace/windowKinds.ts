@@ -6,8 +6,15 @@ import type { WindowEntry } from '@/kit/windows/windowList'
 // How each kind of workspace window looks when it opens: title, size, placement, icon, and whether
 // closing it first asks the editor inside (`beforeClose`).
 
-export type ToolWindow = 'styleEditor' | 'fontManager' | 'variablesManager' | 'projectSettings' | 'preferences' | 'buildManager'
-export const TOOL_WINDOWS: ToolWindow[] = ['styleEditor', 'fontManager', 'variablesManager', 'projectSettings', 'preferences', 'buildManager']
+export type ToolWindow =
+  | 'styleEditor'
+  | 'fontManager'
+  | 'variablesManager'
+  | 'characterList'
+  | 'projectSettings'
+  | 'preferences'
+  | 'buildManager'
+export const TOOL_WINDOWS: ToolWindow[] = ['styleEditor', 'fontManager', 'variablesManager', 'characterList', 'projectSettings', 'preferences', 'buildManager']
 
 export interface WindowKind {
   size: Size
@@ -15,6 +22,8 @@ export interface WindowKind {
   maximised?: boolean
   icon: IconName
   asksBeforeClose: boolean
+  /** Catalogue key of a tool window's title, when it is not `projectEditor.windowTitle.<tool>`. */
+  titleKey?: string
 }
 
 const FILE_KINDS: Record<string, WindowKind> = {
@@ -37,6 +46,7 @@ const TOOL_KINDS: Record<ToolWindow, WindowKind> = {
   buildManager: { size: { w: 680, h: 320 }, placement: 'centred', icon: 'box', asksBeforeClose: false },
   fontManager: { size: { w: 520, h: 400 }, placement: 'cascade', icon: 'type', asksBeforeClose: false },
   variablesManager: { size: { w: 600, h: 400 }, placement: 'cascade', icon: 'braces', asksBeforeClose: false },
+  characterList: { size: { w: 380, h: 420 }, placement: 'cascade', icon: 'user', asksBeforeClose: false, titleKey: 'characterList.title' },
 }
 
 export function isToolWindow(id: string): id is ToolWindow {
@@ -60,7 +70,7 @@ export function baseName(path: string[]): string {
 }
 
 export function windowTitle(entry: Pick<WindowEntry, 'id' | 'editorType' | 'path'>): string {
-  if (isToolWindow(entry.id)) return t(`projectEditor.windowTitle.${entry.id}`)
+  if (isToolWindow(entry.id)) return t(TOOL_KINDS[entry.id].titleKey ?? `projectEditor.windowTitle.${entry.id}`)
   const name = entry.editorType === 'text' ? (entry.path[entry.path.length - 1] ?? '') : baseName(entry.path)
   const key = entry.editorType in FILE_KINDS ? entry.editorType : 'other'
   return t(`projectEditor.windowTitle.${key}`, { name: name || entry.id })

@@ -24,6 +24,8 @@ export class FakeHostBridge implements HostBridge {
   readonly dialogAnswers: (string | null)[] = []
   readonly calls: { command: string; args?: Record<string, unknown> }[] = []
   clock = 1_000
+  /** What `path.documentDir` answers; null makes it fail. */
+  documentDir: string | null = '/home/author'
 
   private tick(): number {
     return ++this.clock
@@ -126,6 +128,9 @@ export class FakeHostBridge implements HostBridge {
       case 'opener.revealItemInDir':
         if (!this.nodes.has(path)) throw new Error(`cannot reveal ${path}: No such file or directory`)
         return null as T
+      case 'path.documentDir':
+        if (this.documentDir === null) throw new Error('no documents folder')
+        return this.documentDir as T
       case 'path.join':
         return normalise((args.paths as string[]).join('/')) as T
       default:
