@@ -2,6 +2,7 @@ import { describe, expect, test } from 'vitest'
 import { checkProject } from './checkProject'
 import { checkMarkup } from './checkMarkup'
 import { diagnosticLine, diagnosticPlace } from './messages'
+import { englishLine } from './englishText'
 import { ALL_CASES, caseFiles } from './fixtures/cases'
 import { snapshotOf } from './testing'
 
@@ -15,9 +16,10 @@ describe('the diagnostics, one fixture per rule', () => {
 describe('what a diagnostic says', () => {
   test('one line: place, severity, code and the English message with its values', () => {
     const [d] = checkProject(snapshotOf(caseFiles(ALL_CASES.find((c) => c.name === 'unclosed block')!)))
-    expect(diagnosticLine(d)).toBe(
-      'assets/chapters/story.zvcp#start:1:6: error ZV1001 Block never closed with "}": the game drops the rest of the node ("{oops <b>rest").',
-    )
+    const line = 'assets/chapters/story.zvcp#start:1:6: error ZV1001 Block never closed with "}": the game drops the rest of the node ("{oops <b>rest").'
+    expect(diagnosticLine(d)).toBe(line)
+    // the command line's reading of the English file gives the same text as the editor's catalogue
+    expect(englishLine(d)).toBe(line)
   })
 
   test('the values of a message are those of the construct', () => {
