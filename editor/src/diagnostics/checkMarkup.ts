@@ -176,8 +176,22 @@ function locate(text: string, from: number, to: number, part: string, after = fr
   return at >= 0 && at + part.length <= to ? [at, at + part.length] : [from, to]
 }
 
+// Compiling is the dear part of checking an expression, and stories repeat their expressions.
+const expressionProblems = new Map<string, ReturnType<typeof language.CheckExpression>>()
+const EXPRESSION_CACHE_LIMIT = 5000
+
+function expressionProblem(expr: string) {
+  let problem = expressionProblems.get(expr)
+  if (problem === undefined) {
+    problem = language.CheckExpression(expr)
+    if (expressionProblems.size >= EXPRESSION_CACHE_LIMIT) expressionProblems.clear()
+    expressionProblems.set(expr, problem)
+  }
+  return problem
+}
+
 function checkExpression(expr: string, text: string, from: number, to: number, push: Push): void {
-  const problem = language.CheckExpression(expr)
+  const problem = expressionProblem(expr)
   if (!problem) return
   const [a, b] = locate(text, from, to, expr)
   if (problem.kind === 'unsafe') push('ZV1018', a, b, { expression: excerpt(expr) })
