@@ -8,7 +8,8 @@ import { runCli, type CliIo } from './runCli'
 // Every case of the broken-project corpus through the command line's own entry, with the real
 // build pieces (what bin/zarvok runs): a broken file stops the build with exit status 1 and a log
 // line naming the file and what is wrong, and no archive is written; the cases that are only
-// unusual (older forms, unknown keys) still build.
+// unusual (older forms, unknown keys) still build. The cases build with --force, so that it is the
+// build itself that meets the broken file, not the check that runs before it.
 
 const dirs: string[] = []
 afterAll(() => {
@@ -23,7 +24,7 @@ describe('zarvok build of a broken project', () => {
     const err: string[] = []
     const io: CliIo = { out: (l) => out.push(l), err: (l) => err.push(l), cwd: dir }
     const archive = path.join(dir, 'game.zip')
-    const status = await runCli(['build', '.', '--dev', '--out', archive], buildPieces, io)
+    const status = await runCli(['build', '.', '--dev', '--force', '--out', archive], buildPieces, io)
     expect({ status, errors: err.filter((l) => l.includes('✗')) }).toMatchObject({ status: c.exit })
     if (c.exit === 0) {
       expect(err.filter((l) => l.includes('✗'))).toEqual([])
@@ -40,6 +41,26 @@ describe('zarvok build of a broken project', () => {
     dirs.push(dir)
     const err: string[] = []
     const status = await runCli(['build', '.', '--dev', '--out', 'game.zip'], buildPieces, { out: () => {}, err: (l) => err.push(l), cwd: dir })
-    expect({ status, err }).toEqual({ status: 0, err: [] })
+    // the check lists its warnings first; the build log itself has none
+    expect({ status, err }).toEqual({
+      status: 0,
+      err: [
+        'assets/chapters/Tale.zvcp#start:1:8: warning ZV1021 "$name" is printed but never set and not defined: nothing is shown.',
+        'assets/chapters/Tale.zvcp:1:1: warning ZV2006 No scene starts this chapter: its key "tale" appears in no scene or scene script.',
+      ],
+    })
+  })
+
+  test('without --force, errors of the check stop the build before it starts', async () => {
+    const c = loadCorpus().find((k) => k.name === 'chapter: invalid JSON')!
+    const dir = writeCase(c)
+    dirs.push(dir)
+    const err: string[] = []
+    const status = await runCli(['build', '.', '--dev', '--out', 'game.zip'], buildPieces, { out: () => {}, err: (l) => err.push(l), cwd: dir })
+    expect(status).toBe(1)
+    expect(err.filter((l) => / error ZV\d{4} /.test(l)).map((l) => l.slice(0, l.indexOf(' error'))).length).toBeGreaterThan(0)
+    expect(err.at(-1)).toMatch(/^zarvok: 1 error found; not building \(use --force to build anyway\)$/)
+    expect(err.some((l) => l.includes('✗'))).toBe(false)
+    expect(fs.existsSync(path.join(dir, 'game.zip'))).toBe(false)
   })
 })

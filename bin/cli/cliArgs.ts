@@ -1,5 +1,6 @@
-// The command line's grammar: `zarvok build <project folder> [options]`, `zarvok import <project
-// folder> <file>…` and `zarvok pack <project folder> <folder below assets> [--out file]`.
+// The command line's grammar: `zarvok build <project folder> [options]`, `zarvok check <project
+// folder> [--format text|json]`, `zarvok import <project folder> <file>…` and `zarvok pack <project
+// folder> <folder below assets> [--out file]`.
 
 export interface BuildCommand {
   command: 'build'
@@ -8,6 +9,14 @@ export interface BuildCommand {
   out?: string
   dev: boolean
   startScene?: string
+  /** Build even when the project check finds errors. */
+  force: boolean
+}
+
+export interface CheckCommand {
+  command: 'check'
+  folder: string
+  format: 'text' | 'json'
 }
 
 export interface ImportCommand {
@@ -23,13 +32,17 @@ export interface PackCommand {
   out?: string
 }
 
-export type ParsedArgs = BuildCommand | ImportCommand | PackCommand | { command: 'help' } | { command: 'error'; message: string }
+export type ParsedArgs = BuildCommand | CheckCommand | ImportCommand | PackCommand | { command: 'help' } | { command: 'error'; message: string }
 
 export const USAGE = `Usage: zarvok build <project folder> [options]
+       zarvok check <project folder> [--format text|json]
        zarvok import <project folder> <file>...
        zarvok pack <project folder> <folder below assets> [--out FILE]
 
-build: builds the project into a game archive, as the editor's Build panel does.
+build: builds the project into a game archive, as the editor's Build panel does. The project is
+  checked first: warnings are listed, and errors stop the build unless --force is given.
+check: lists the project's problems, one per line ("path:line:column: severity code message"),
+  or as JSON with --format json; exits with 1 when there is an error, 0 otherwise.
 import: imports Twine stories (.twee, .tw, .html), Ren'Py scripts (.rpy) as chapters and
   characters, and packs (.zv-pack, .zip) into new folders below assets.
 pack: writes a folder below assets as "<folder>.zv-pack" (or FILE), with its credits file.
@@ -39,6 +52,7 @@ Build options:
   --out FILE          where to write the archive (default: "<project name>_build.zip" here)
   --dev               a dev build: no minification, splash screens left out
   --start-scene NAME  start from this scene (a scene file base name) instead of the project's
+  --force             build even when the check finds errors
   -h, --help          show this text`
 
 export function parseArgs(argv: string[]): ParsedArgs {
@@ -47,8 +61,9 @@ export function parseArgs(argv: string[]): ParsedArgs {
   const [command, ...rest] = argv
   if (command === 'import') return parseImport(rest)
   if (command === 'pack') return parsePack(rest)
+  if (command === 'check') return parseCheck(rest)
   if (command !== 'build') return { command: 'error', message: `Unknown command "${command}"` }
-  const parsed: BuildCommand = { command: 'build', folder: '', target: 'html-basic', dev: false }
+  const parsed: BuildCommand = { command: 'build', folder: '', target: 'html-basic', dev: false, force: false }
   for (let i = 0; i < rest.length; i++) {
     const arg = rest[i]
     const value = (): string | null => {
@@ -61,6 +76,7 @@ export function parseArgs(argv: string[]): ParsedArgs {
     }
     const name = arg.includes('=') ? arg.slice(0, arg.indexOf('=')) : arg
     if (name === '--dev') parsed.dev = true
+    else if (name === '--force') parsed.force = true
     else if (name === '--target' || name === '--out' || name === '--start-scene') {
       const v = value()
       if (v === null || v === '') return { command: 'error', message: `${name} needs a value` }
@@ -100,4 +116,20 @@ function parsePack(rest: string[]): ParsedArgs {
   if (positional.length === 1) return { command: 'error', message: 'No folder to pack given' }
   if (positional.length > 2) return { command: 'error', message: `Unexpected argument "${positional[2]}"` }
   return { command: 'pack', folder: positional[0], packFolder: positional[1], out }
+}
+
+function parseCheck(rest: string[]): ParsedArgs {
+  const parsed: CheckCommand = { command: 'check', folder: '', format: 'text' }
+  for (let i = 0; i < rest.length; i++) {
+    const arg = rest[i]
+    if (arg === '--format' || arg.startsWith('--format=')) {
+      const value = arg.includes('=') ? arg.slice(arg.indexOf('=') + 1) : rest[++i]
+      if (value !== 'text' && value !== 'json') return { command: 'error', message: '--format needs "text" or "json"' }
+      parsed.format = value
+    } else if (arg.startsWith('-')) return { command: 'error', message: `Unknown option "${arg}"` }
+    else if (parsed.folder === '') parsed.folder = arg
+    else return { command: 'error', message: `Unexpected argument "${arg}"` }
+  }
+  if (parsed.folder === '') return { command: 'error', message: 'No project folder given' }
+  return parsed
 }

@@ -111,15 +111,20 @@ describe('zarvok build (in process)', () => {
 
 describe('command line grammar', () => {
   test.each([
-    [['build', 'p'], { command: 'build', folder: 'p', target: 'html-basic', dev: false }],
+    [['build', 'p'], { command: 'build', folder: 'p', target: 'html-basic', dev: false, force: false }],
     [
       ['build', '--dev', 'p', '--target=standalone-mac', '--out', 'x.zip', '--start-scene', 'Main Menu'],
-      { command: 'build', folder: 'p', target: 'standalone-mac', dev: true, out: 'x.zip', startScene: 'Main Menu' },
+      { command: 'build', folder: 'p', target: 'standalone-mac', dev: true, out: 'x.zip', startScene: 'Main Menu', force: false },
     ],
     [['build', 'p', '--out'], { command: 'error', message: '--out needs a value' }],
     [['build', 'p', '--fast'], { command: 'error', message: 'Unknown option "--fast"' }],
     [['build', 'p', 'q'], { command: 'error', message: 'Unexpected argument "q"' }],
     [['build'], { command: 'error', message: 'No project folder given' }],
+    [['build', 'p', '--force'], { command: 'build', folder: 'p', target: 'html-basic', dev: false, force: true }],
+    [['check', 'p'], { command: 'check', folder: 'p', format: 'text' }],
+    [['check', '--format', 'json', 'p'], { command: 'check', folder: 'p', format: 'json' }],
+    [['check', 'p', '--format=xml'], { command: 'error', message: '--format needs "text" or "json"' }],
+    [['check'], { command: 'error', message: 'No project folder given' }],
   ])('%j', (argv, parsed) => expect(parseArgs(argv)).toEqual(parsed))
 
   test.each([

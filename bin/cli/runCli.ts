@@ -14,6 +14,7 @@ import { streamingZipWriter } from './streamingZipWriter'
 import { diskShellSource, diskSplashSource, findHome } from './nodeSources'
 import { runImport, runPack } from './runTransfer'
 import { withIndexInMemory } from './inMemoryIndex'
+import { runCheck, checkBeforeBuild } from './runCheck'
 
 export interface CliIo {
   out(line: string): void
@@ -45,6 +46,7 @@ export async function runCli(
   }
   if (args.command === 'import') return runImport(args, io)
   if (args.command === 'pack') return runPack(args, io)
+  if (args.command === 'check') return runCheck(args, io)
   const opened = new NodeProjectBackend()
   if (!(await opened.openProject(path.resolve(io.cwd, args.folder)))) {
     io.err(`zarvok: "${args.folder}" is not a folder`)
@@ -54,6 +56,7 @@ export async function runCli(
     io.err(`zarvok: "${args.folder}" is not a Zarvok project (no project.json)`)
     return 2
   }
+  if (!(await checkBeforeBuild(opened, args.force, io))) return 1
   // The editor rebuilds a missing asset index when it opens the project; the build does the same,
   // in memory only, so that building never writes into the project.
   let backend: NodeProjectBackend = opened

@@ -8,7 +8,8 @@ import { describe, expect, it } from 'vitest'
 // import against these arrows ties two rooms together in both directions; this test says where.
 
 const SRC = dirname(fileURLToPath(import.meta.url))
-const SUBSYSTEMS = ['project', 'narrative', 'scenes', 'build']
+// diagnostics reads every subsystem's files and is read by them (the node editor marks problems)
+const SUBSYSTEMS = ['project', 'narrative', 'scenes', 'build', 'diagnostics']
 
 /** Rooms each room may import from (besides itself and packages). */
 const ALLOWED: Record<string, readonly string[]> = {
@@ -18,6 +19,7 @@ const ALLOWED: Record<string, readonly string[]> = {
   narrative: ['kit', 'platform', ...SUBSYSTEMS],
   scenes: ['kit', 'platform', ...SUBSYSTEMS],
   build: ['kit', 'platform', ...SUBSYSTEMS],
+  diagnostics: ['kit', 'platform', ...SUBSYSTEMS],
   shell: ['kit', 'platform', ...SUBSYSTEMS],
 }
 

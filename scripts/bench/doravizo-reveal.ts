@@ -6,11 +6,15 @@ import fs from 'node:fs'
 import path from 'node:path'
 import { launchChromium, repoRoot } from '../../tests/e2e/support/browser'
 import { serveFolder } from '../../tests/e2e/support/staticServer'
+import { composeDoravizo, DORAVIZO_PARTS } from '../../editor/src/narrative/doravizoScript'
 
 const CHARACTERS = 20_000
 const dir = path.join(repoRoot, 'build/bench/doravizo-reveal')
 fs.mkdirSync(dir, { recursive: true })
-fs.copyFileSync(path.join(repoRoot, 'build-templates/doravizo.js'), path.join(dir, 'doravizo.js'))
+fs.writeFileSync(
+  path.join(dir, 'doravizo.js'),
+  composeDoravizo(...(DORAVIZO_PARTS.map((p) => fs.readFileSync(path.join(repoRoot, 'build-templates', p), 'utf8')) as [string, string])),
+)
 fs.copyFileSync(path.join(repoRoot, 'scripts/bench/support/revealPage.js'), path.join(dir, 'revealPage.js'))
 fs.writeFileSync(
   path.join(dir, 'index.html'),

@@ -3,7 +3,9 @@
 import fs from 'node:fs'
 import { performance } from 'node:perf_hooks'
 
-const source = fs.readFileSync(new URL('../../build-templates/doravizo.js', import.meta.url), 'utf8')
+// The game's doravizo.js is its language and its runtime joined in one closure; so here.
+const part = (name) => fs.readFileSync(new URL(`../../build-templates/${name}`, import.meta.url), 'utf8')
+const source = `${part('doravizoLanguage.js')}\n${part('doravizoRuntime.js')}`
 const vars = { name: 'Ada', gold: 12, seen: true, items: ['key', 'map', 'lamp'] }
 const Store = {
   Get: (k, d) => (k in vars ? vars[k] : (vars[k] = d)),

@@ -6,6 +6,7 @@ import path from 'node:path'
 import { build } from 'vite'
 import { launchChromium, repoRoot } from '../../tests/e2e/support/browser'
 import { serveFolder } from '../../tests/e2e/support/staticServer'
+import { composeDoravizo, DORAVIZO_PARTS } from '../../editor/src/narrative/doravizoScript'
 
 const CHARACTERS = Number(process.env.BENCH_CHARACTERS) || 20_000
 const dir = path.join(repoRoot, 'build/bench/story-preview-reveal')
@@ -14,7 +15,10 @@ fs.writeFileSync(
   path.join(dir, 'entry.ts'),
   `import { PreviewPlayer } from '${path.join(repoRoot, 'editor/src/narrative/storyPreview/previewPlayer.ts')}'\n(window as any).PreviewPlayer = PreviewPlayer\n`,
 )
-fs.copyFileSync(path.join(repoRoot, 'build-templates/doravizo.js'), path.join(dir, 'doravizo.js'))
+fs.writeFileSync(
+  path.join(dir, 'doravizo.js'),
+  composeDoravizo(...(DORAVIZO_PARTS.map((p) => fs.readFileSync(path.join(repoRoot, 'build-templates', p), 'utf8')) as [string, string])),
+)
 fs.copyFileSync(path.join(repoRoot, 'scripts/bench/support/revealPage.js'), path.join(dir, 'revealPage.js'))
 fs.writeFileSync(
   path.join(dir, 'index.html'),

@@ -2,6 +2,7 @@ import { describe, expect, test } from 'vitest'
 import fs from 'node:fs'
 import { loadTemplate } from './templateSource'
 import { RUNTIME_TEMPLATES } from './runtimeTemplates'
+import { composeDoravizo, DORAVIZO_PARTS, DORAVIZO_SCRIPT } from '../narrative/doravizoScript'
 
 /** Module specifiers a file imports or re-exports from. */
 function importsOf(code: string): string[] {
@@ -58,7 +59,9 @@ describe('library files copied into 3D and Spine games', () => {
     let checked = 0
     for (const t of RUNTIME_TEMPLATES) {
       if (t.vendor) continue
-      const text = onDisk(t.template)
+      // doravizo.js is the one template made of two files
+      const text =
+        t.template === DORAVIZO_SCRIPT ? composeDoravizo(...(DORAVIZO_PARTS.map((p) => onDisk(p)!) as [string, string])) : onDisk(t.template)
       expect(await loadTemplate(t.template), t.template).toBe(text)
       if (text !== null) checked++
     }

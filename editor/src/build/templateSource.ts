@@ -2,6 +2,8 @@
 // files of three.js and the Spine web player, each loaded only when a build needs it, so neither
 // weighs on the editor's start. The same module serves the editor, the tests and the command line.
 
+import { composeDoravizo, DORAVIZO_PARTS, DORAVIZO_SCRIPT } from '../narrative/doravizoScript'
+
 type Loader = () => Promise<string>
 
 const runtimeFiles = import.meta.glob<string>('@runtime/**/*.{html,css,js}', { query: '?raw', import: 'default' })
@@ -30,6 +32,14 @@ const vendor: Record<string, Loader> = {
 }
 
 function runtimeLoader(name: string): Loader | undefined {
+  if (name === DORAVIZO_SCRIPT) {
+    const parts = DORAVIZO_PARTS.map(runtimeLoader)
+    if (parts.some((p) => p === undefined)) return undefined
+    return async () => {
+      const [language, runtime] = await Promise.all(parts.map((load) => load!()))
+      return composeDoravizo(language, runtime)
+    }
+  }
   const key = Object.keys(runtime).find((k) => k.slice(k.lastIndexOf('/') + 1) === name)
   return key ? runtime[key] : undefined
 }

@@ -18,7 +18,7 @@ import {
 import { defaultKeymap, history, historyKeymap, indentWithTab, redo } from '@codemirror/commands'
 import { autocompletion, completionKeymap, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete'
 import { highlightMarkup, type Span } from './markupHighlight'
-import { unreadableMarkup } from './markupLint'
+import { markupLinting, unreadableMarkup, type MarkupContext } from './markupLint'
 import { markupCompletions, type CompletionLists } from './markupCompletion'
 import type { TextChange } from './snippets'
 import './markupColours.css'
@@ -137,6 +137,8 @@ export interface MarkupEditorOptions {
   enterStrings: () => { ctrl: string; shift: string }
   showGutter: boolean
   label: string
+  /** What the project has, for marking problems in the text (node ids, styles, variables). */
+  lintContext?: () => MarkupContext
 }
 
 export interface MarkupEditor {
@@ -192,6 +194,7 @@ export function createMarkupEditor(options: MarkupEditorOptions): MarkupEditor {
     keymap.of([...completionKeymap, { key: 'Mod-Shift-z', run: redo, preventDefault: true }, ...historyKeymap, indentWithTab, ...defaultKeymap]),
     markupColouring,
     unreadableMarking,
+    markupLinting(options.lintContext),
     editorTheme,
     EditorView.updateListener.of((u) => {
       if (u.docChanged && !u.transactions.some((tr) => tr.annotation(External))) options.onChange(u.state.doc.toString())

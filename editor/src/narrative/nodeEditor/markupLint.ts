@@ -5,6 +5,13 @@
 // tag, `[b]bold[/b]` is coloured like an action, yet the game only dispatches events named "b" and
 // "/b" and shows the word unstyled. Style tags use angle brackets: `<b>bold</b>`.
 import { doravizo } from '../doravizo'
+import type { Extension } from '@codemirror/state'
+import { linter, type Diagnostic as LintDiagnostic } from '@codemirror/lint'
+import { checkMarkup, type MarkupContext } from '@/diagnostics/checkMarkup'
+import { severityOf } from '@/diagnostics/codes'
+import { diagnosticMessage } from '@/diagnostics/messages'
+
+export type { MarkupContext }
 
 export type MarkupProblemKind = 'notACall'
 
@@ -27,4 +34,27 @@ export function unreadableMarkup(text: string): MarkupProblem[] {
     if (!CALL.test(text.slice(from, to))) out.push({ from, to, kind: 'notACall' })
   })
   return out
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every problem the diagnostics find in a node, marked in the text as the author types, with the
+// message and its code; the facts about the project (node ids, styles, variables) come from the
+// editor that hosts the text.
+
+export function markupLinting(context: () => MarkupContext = () => ({})): Extension {
+  return [
+    linter(
+      (view) =>
+        checkMarkup(view.state.doc.toString(), context()).map(
+          (f): LintDiagnostic => ({
+            from: f.from,
+            to: Math.max(f.to, f.from),
+            severity: severityOf(f.code),
+            source: f.code,
+            message: `${f.code}: ${diagnosticMessage(f)}`,
+          }),
+        ),
+      { delay: 250 },
+    ),
+  ]
 }

@@ -3,7 +3,7 @@
 import { describe, expect, test } from 'vitest'
 import application from '../../../../build-templates/application.js?raw'
 import audioManager from '../../../../build-templates/audioManager.js?raw'
-import doravizo from '../../../../build-templates/doravizo.js?raw'
+import doravizo from '../../../../build-templates/doravizoRuntime.js?raw'
 import inputManager from '../../../../build-templates/inputManager.js?raw'
 import main from '../../../../build-templates/main.js?raw'
 import saveManager from '../../../../build-templates/saveManager.js?raw'

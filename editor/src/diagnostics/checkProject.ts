@@ -1,0 +1,287 @@
+// The whole project's check: every node's markup with what the project has, the story graph of every
+// chapter, the references of scenes and characters, the scenes' scripts, and assets nothing uses.
+import { parseChapter } from '@/narrative/chapterDocument'
+import { linkTargets } from '@/narrative/linkGraph'
+import { readSceneDocument } from '@/scenes/sceneDocument'
+import { walkNodes } from '@/scenes/sceneTree'
+import { domKey } from '@/scenes/nodeIds'
+import { parseHandlerRef } from '@/scenes/handlerRef'
+import type { SceneNode } from '@/scenes/sceneTypes'
+import { checkMarkup, type MarkupContext } from './checkMarkup'
+import { checkSceneScript } from './sceneScripts'
+import { severityOf, type Diagnostic, type DiagnosticCode } from './codes'
+import type { ProjectSnapshot, SnapshotFile } from './snapshot'
+
+/** Line and column (1-based) of an offset in a text. */
+export function lineColumn(text: string, offset: number): { line: number; column: number } {
+  let line = 1
+  let lineStart = 0
+  const end = Math.max(0, Math.min(offset, text.length))
+  for (let i = text.indexOf('\n'); i >= 0 && i < end; i = text.indexOf('\n', i + 1)) {
+    line++
+    lineStart = i + 1
+  }
+  return { line, column: end - lineStart + 1 }
+}
+
+export function diagnostic(
+  code: DiagnosticCode,
+  path: string,
+  where: { text?: string; from?: number; to?: number; nodeId?: string },
+  args: Record<string, string | number> = {},
+): Diagnostic {
+  const place = where.text !== undefined && where.from !== undefined ? lineColumn(where.text, where.from) : { line: 1, column: 1 }
+  const d: Diagnostic = { code, severity: severityOf(code), path, ...place, args }
+  if (where.nodeId !== undefined) d.nodeId = where.nodeId
+  if (where.from !== undefined) {
+    d.from = where.from
+    d.to = where.to ?? where.from
+  }
+  return d
+}
+
+/** A game's name for a file: its base name without extension, lower case, spaces as "_". */
+export function assetKey(path: string): string {
+  const name = path.slice(path.lastIndexOf('/') + 1)
+  const dot = name.lastIndexOf('.')
+  return (dot > 0 ? name.slice(0, dot) : name).trim().toLowerCase().replace(/ /g, '_')
+}
+
+function parseJson(text: string | null): unknown {
+  if (text === null) return null
+  try {
+    return JSON.parse(text)
+  } catch {
+    return null
+  }
+}
+
+const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v)
+
+const SET_BLOCK = /\{\s*set ?\(\s*\$?(\w+)/g
+const STORE_SET = /Store\.Set\(\s*['"`](\w+)/g
+const REGISTERED = /Doravizo\.Register\(\s*['"`]([^'"`]+)['"`]/g
+
+interface Facts {
+  context: MarkupContext
+  sceneTexts: string[]
+  scriptByPath: Map<string, string>
+}
+
+function gatherFacts(snapshot: ProjectSnapshot): Facts {
+  const variablesValue = parseJson(snapshot.variablesJson)
+  const variables = isRecord(variablesValue) ? variablesValue : {}
+  const stylesValue = parseJson(snapshot.stylesJson)
+  const styles = new Set<string>(['base'])
+  if (Array.isArray(stylesValue)) for (const s of stylesValue) if (isRecord(s) && typeof s.key === 'string') styles.add(s.key)
+  const characters = new Map<string, Set<string>>()
+  const audio = new Set<string>()
+  const scenes = new Set<string>()
+  const setVariables = new Set<string>()
+  const events = new Set<string>()
+  const sceneTexts: string[] = []
+  const scriptByPath = new Map<string, string>()
+  for (const file of snapshot.files) {
+    if (file.kind === 'audio') audio.add(assetKey(file.path))
+    if (file.kind === 'scene') scenes.add(assetKey(file.path))
+    if (file.text === null) continue
+    if (file.kind === 'character') {
+      const doc = parseJson(file.text)
+      if (isRecord(doc) && typeof doc.key === 'string') {
+        const variants = isRecord(doc.variants) ? doc.variants : isRecord(doc.emotes) ? doc.emotes : {}
+        characters.set(doc.key, new Set(Object.keys(variants)))
+      }
+    }
+    if (file.kind === 'chapter') for (const m of file.text.matchAll(SET_BLOCK)) setVariables.add(m[1])
+    if (file.kind === 'scene' || file.kind === 'sceneScript') {
+      sceneTexts.push(file.text)
+      if (file.kind === 'sceneScript') scriptByPath.set(file.path, file.text)
+      for (const m of file.text.matchAll(STORE_SET)) setVariables.add(m[1])
+      for (const m of file.text.matchAll(REGISTERED)) events.add(m[1])
+    }
+  }
+  return {
+    context: { variables, setVariables, characters, styles, audio, scenes, events },
+    sceneTexts,
+    scriptByPath,
+  }
+}
+
+function checkChapter(file: SnapshotFile, facts: Facts, out: Diagnostic[]): void {
+  const text = file.text ?? ''
+  const parsed = parseChapter(text)
+  if (!parsed.ok) {
+    out.push(diagnostic('ZV2007', file.path, {}, { message: parsed.error }))
+    return
+  }
+  const nodes = parsed.chapter.nodes
+  const ids = new Set<string>()
+  const seen = new Set<string>()
+  for (const node of nodes) {
+    if (seen.has(node.id)) out.push(diagnostic('ZV2005', file.path, { nodeId: node.id }, { id: node.id }))
+    seen.add(node.id)
+    ids.add(node.id)
+  }
+  const context: MarkupContext = { ...facts.context, nodeIds: ids }
+  for (const node of nodes) {
+    const content = typeof node.content === 'string' ? node.content : ''
+    for (const f of checkMarkup(content, context)) {
+      out.push(diagnostic(f.code, file.path, { text: content, from: f.from, to: f.to, nodeId: node.id }, f.args))
+    }
+  }
+  const starts = nodes.filter((n) => n.isStartNode === true)
+  if (starts.length === 0) {
+    if (nodes.length > 0) out.push(diagnostic('ZV2003', file.path, {}, { chapter: parsed.chapter.name ?? assetKey(file.path) }))
+  } else {
+    if (starts.length > 1) out.push(diagnostic('ZV2004', file.path, { nodeId: starts[1].id }, { count: starts.length }))
+    const byId = new Map(nodes.map((n) => [n.id, n]))
+    const reached = new Set<string>([starts[0].id])
+    const queue = [starts[0].id]
+    while (queue.length) {
+      const node = byId.get(queue.shift()!)
+      for (const target of linkTargets(node?.content)) {
+        if (byId.has(target) && !reached.has(target)) {
+          reached.add(target)
+          queue.push(target)
+        }
+      }
+    }
+    for (const node of nodes) if (!reached.has(node.id)) out.push(diagnostic('ZV2002', file.path, { nodeId: node.id }, { id: node.id }))
+  }
+  const key = assetKey(file.path)
+  const started = facts.sceneTexts.some((t) => t.includes(key) || t.includes(file.path))
+  if (!started) out.push(diagnostic('ZV2006', file.path, {}, { key }))
+}
+
+interface SceneInfo {
+  file: SnapshotFile
+  root: SceneNode
+  references: string[]
+}
+
+function checkScene(file: SnapshotFile, facts: Facts, paths: ReadonlySet<string>, out: Diagnostic[]): SceneInfo | null {
+  const text = file.text ?? ''
+  const read = readSceneDocument(text)
+  if (!read.ok) {
+    out.push(diagnostic('ZV4005', file.path, {}, { message: read.error }))
+    return null
+  }
+  const root = read.document.root
+  const props = root.props ?? {}
+  const at = (needle: string) => {
+    const i = text.indexOf(needle)
+    return i >= 0 ? { text, from: i, to: i + needle.length } : {}
+  }
+  let script = typeof props.script === 'string' ? props.script : ''
+  let scriptPath = file.path
+  const ref = typeof props.scriptRef === 'string' ? props.scriptRef : ''
+  if (ref) {
+    const shared = facts.scriptByPath.get(ref)
+    if (shared === undefined) {
+      out.push(diagnostic('ZV3007', file.path, at(JSON.stringify(ref)), { path: ref }))
+      script = ''
+    } else {
+      script = shared
+      scriptPath = ref
+    }
+  }
+  const members = checkSceneScript(script, (code, from, to, args) => {
+    // a scene's own script is a string inside the file: its place is given within the script, as
+    // the script editor shows it
+    const d = diagnostic(code, scriptPath, { text: script, from, to }, args)
+    if (scriptPath === file.path) d.inScript = true
+    out.push(d)
+  })
+
+  const keys = new Map<string, string>()
+  const references: string[] = []
+  walkNodes(root, (node) => {
+    const key = domKey(node.id)
+    const other = keys.get(key)
+    if (other !== undefined && other !== node.id) out.push(diagnostic('ZV4004', file.path, at(JSON.stringify(node.id)), { key, a: other, b: node.id }))
+    else keys.set(key, node.id)
+    const events = Array.isArray(node.props?.events) ? (node.props.events as unknown[]) : []
+    for (const e of events) {
+      if (!isRecord(e) || typeof e.handler !== 'string' || e.handler.trim() === '') continue
+      const handler = parseHandlerRef(e.handler)
+      if (members && handler && !members.has(handler.name)) {
+        out.push(
+          diagnostic('ZV4002', file.path, at(JSON.stringify(e.handler)), {
+            handler: handler.name,
+            node: String(node.name ?? node.id),
+            event: String(e.event ?? ''),
+          }),
+        )
+      }
+    }
+    if (node.type === 'scene' && typeof node.props?.scenePath === 'string' && node.props.scenePath) {
+      const target = node.props.scenePath
+      if (!paths.has(target)) out.push(diagnostic('ZV3005', file.path, at(JSON.stringify(target)), { name: target }))
+      else references.push(target)
+    }
+  })
+  for (const prop of ['music', 'ambient', 'bgImage']) {
+    const value = props[prop]
+    if (typeof value === 'string' && value.startsWith('assets/') && !paths.has(value)) {
+      out.push(diagnostic('ZV3007', file.path, at(JSON.stringify(value)), { path: value }))
+    }
+  }
+  return { file, root, references }
+}
+
+function checkSubSceneCycles(scenes: SceneInfo[], out: Diagnostic[]): void {
+  const edges = new Map(scenes.map((s) => [s.file.path, s.references]))
+  const state = new Map<string, 'visiting' | 'done'>()
+  const reported = new Set<string>()
+  const visit = (path: string, trail: string[]) => {
+    const s = state.get(path)
+    if (s === 'done') return
+    if (s === 'visiting') {
+      const cycle = trail.slice(trail.indexOf(path))
+      const key = [...cycle].sort().join('|')
+      if (!reported.has(key)) {
+        reported.add(key)
+        out.push(diagnostic('ZV4003', cycle[0], {}, { cycle: [...cycle, cycle[0]].join(' → ') }))
+      }
+      return
+    }
+    state.set(path, 'visiting')
+    for (const next of edges.get(path) ?? []) visit(next, [...trail, path])
+    state.set(path, 'done')
+  }
+  for (const s of scenes) visit(s.file.path, [])
+}
+
+const ASSET_KINDS = new Set(['image', 'audio', 'video', 'font', 'model'])
+
+function checkUnusedAssets(snapshot: ProjectSnapshot, out: Diagnostic[]): void {
+  const corpus = [snapshot.stylesJson ?? '', ...snapshot.files.map((f) => f.text ?? '')].join('\n').toLowerCase()
+  for (const file of snapshot.files) {
+    if (!ASSET_KINDS.has(file.kind)) continue
+    const path = file.path.toLowerCase()
+    const name = path.slice(path.lastIndexOf('/') + 1)
+    if (corpus.includes(path.replace(/^assets\//, '')) || corpus.includes(name) || corpus.includes(assetKey(path))) continue
+    out.push(diagnostic('ZV3006', file.path, {}, { path: file.path }))
+  }
+}
+
+/** Every problem of the project, by file, then in the order of the file. */
+export function checkProject(snapshot: ProjectSnapshot): Diagnostic[] {
+  const facts = gatherFacts(snapshot)
+  const paths = new Set(snapshot.files.map((f) => f.path))
+  const out: Diagnostic[] = []
+  const scenes: SceneInfo[] = []
+  for (const file of snapshot.files) {
+    if (file.text === null) continue
+    if (file.kind === 'chapter') checkChapter(file, facts, out)
+    else if (file.kind === 'scene') {
+      const info = checkScene(file, facts, paths, out)
+      if (info) scenes.push(info)
+    }
+  }
+  checkSubSceneCycles(scenes, out)
+  checkUnusedAssets(snapshot, out)
+  // stable: within a file, problems stay in the order of its nodes and their text
+  return out.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))
+}
+
