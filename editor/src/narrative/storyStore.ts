@@ -455,6 +455,9 @@ const useStoryState = defineStore('story', () => {
   }
 })
 
+/** How often at most the story state is written to local storage while it changes (0: at every change). */
+export const storyPersistence = { writeDelayMs: 1000 }
+
 const persisted = new WeakSet<object>()
 
 /** The shared story state, mirrored in local storage under "story" from its first use. */
@@ -463,7 +466,8 @@ export function useStoryStore(...args: Parameters<typeof useStoryState>) {
   if (!persisted.has(store)) {
     persisted.add(store)
     const earlier = storedStoryOfEarlierVersion()
-    persistStore(store, 'story', [...PERSISTED_STORY_FIELDS])
+    // The chapter is the bulk of it: written at most once a second, and when the page goes away.
+    persistStore(store, 'story', [...PERSISTED_STORY_FIELDS], undefined, { writeDelayMs: storyPersistence.writeDelayMs })
     store.playHistory = wellFormedHistory(store.playHistory)
     // A save under way when the editor stopped did not finish.
     store.chapterFile.saving = false
