@@ -9,22 +9,26 @@ export interface PersistOptions {
    * key press took longer than the frame it happened in.
    */
   writeDelayMs?: number
+  /**
+   * Runs before each delayed write and when the page goes away, to take in changes held back
+   * elsewhere; returns whether it took in any (which then is written even if nothing else waited).
+   */
+  beforeWrite?: () => boolean
 }
 
-/** Writes still waiting, run at once when the page goes away (and by `flushPersistedStores`). */
-const waitingWrites = new Set<() => void>()
+/** The delayed stores' flushes, run when the page goes away (and by `flushPersistedStores`). */
+const delayedFlushes = new Set<() => void>()
 let unloadHooked = false
 
 /** Writes every delayed store entry now. */
 export function flushPersistedStores(): void {
-  for (const write of [...waitingWrites]) write()
+  for (const flush of [...delayedFlushes]) flush()
 }
 
 function hookUnload() {
   if (unloadHooked || typeof window === 'undefined') return
   unloadHooked = true
   window.addEventListener('pagehide', flushPersistedStores)
-  window.addEventListener('beforeunload', flushPersistedStores)
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') flushPersistedStores()
   })
@@ -78,15 +82,18 @@ export function persistStore<S extends StateTree>(
   const writeNow = () => {
     if (timer) clearTimeout(timer)
     timer = null
-    waitingWrites.delete(writeNow)
+    options.beforeWrite?.()
     write(store.$state as S)
   }
+  delayedFlushes.add(() => {
+    const tookIn = options.beforeWrite?.() ?? false
+    if (timer || tookIn) writeNow()
+  })
   // Not 'sync': a deep subscription that runs at every single mutation walks the whole state each
   // time (a drag of several nodes mutates two fields per node per step).
   store.$subscribe(
     () => {
       if (timer) return
-      waitingWrites.add(writeNow)
       timer = setTimeout(writeNow, delay)
     },
     { detached: true, flush: 'pre' },

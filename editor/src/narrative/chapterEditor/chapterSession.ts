@@ -30,7 +30,10 @@ export interface ChapterSessionDeps {
 export function useChapterSession(deps: ChapterSessionDeps) {
   const { story } = deps
   const state = reactive({ phase: 'loading' as Phase, error: '', saveStatus: 'idle' as SaveStatus, saveError: '' })
-  const history = reactive(new SnapshotHistory(() => JSON.stringify(story.editingChapter))) as SnapshotHistory
+  const history = reactive(new SnapshotHistory(() => {
+    story.flushPendingEdits()
+    return JSON.stringify(story.editingChapter)
+  })) as SnapshotHistory
   let savedTimer: ReturnType<typeof setTimeout> | null = null
   let loadRun = 0
 
