@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
-import { beforeEach, describe, expect, test } from 'vitest'
+import { beforeAll, beforeEach, describe, expect, test } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { useStoryStore } from './storyStore'
+import { storyPersistence, useStoryStore } from './storyStore'
 import { projectWith } from './testSupport/chapterProject'
 
 const chapterText = (id: string, content: string, name = 'Chapter') =>
@@ -15,6 +15,11 @@ function restart() {
   setActivePinia(createPinia())
   return useStoryStore()
 }
+
+// What is kept across a restart is tested here; how often it is written, with the persisted store.
+beforeAll(() => {
+  storyPersistence.writeDelayMs = 0
+})
 
 beforeEach(() => {
   localStorage.clear()

@@ -90,6 +90,24 @@ const useStoryState = defineStore('story', () => {
     texts: documentTexts(),
   })
 
+  // Edits an editor holds back for a moment (the node editor's text while the author types, so that
+  // links and statistics are not recomputed over a long node at every key). Whatever reads or
+  // replaces the chapter whole, or edits it elsewhere, takes them in first.
+  const pendingEdits = new Set<() => boolean>()
+
+  /** Registers the flush of held-back edits; returns its removal. */
+  function holdPendingEdits(flush: () => boolean): () => void {
+    pendingEdits.add(flush)
+    return () => void pendingEdits.delete(flush)
+  }
+
+  /** Takes in every held-back edit; whether there was any. */
+  function flushPendingEdits(): boolean {
+    let any = false
+    for (const flush of [...pendingEdits]) any = flush() || any
+    return any
+  }
+
   /** Replaces how the author is asked (answers in tests). */
   function connectQuestions(given: ChapterQuestions | null) {
     questions = given ?? dialogQuestions
@@ -137,6 +155,7 @@ const useStoryState = defineStore('story', () => {
    * that changed on disk. Nothing changes when the file cannot be read.
    */
   async function openChapter(path: ProjectPath, given?: ProjectBackend): Promise<OpenChapterResult> {
+    flushPendingEdits()
     const backend = backendOrNothing(given)
     if (!backend) return { ok: false, error: 'No project is open', reason: 'missing' }
     operationBackend = backend
@@ -172,6 +191,7 @@ const useStoryState = defineStore('story', () => {
    * file changed on disk since it was read is not overwritten without asking.
    */
   async function saveChapter(given?: ProjectBackend): Promise<SaveChapterResult> {
+    flushPendingEdits()
     const chapter = editingChapter.value
     const path = editingChapterPath.value
     const backend = backendOrNothing(given)
@@ -202,6 +222,7 @@ const useStoryState = defineStore('story', () => {
 
   /** Asks about unsaved changes (Save, Discard, Cancel) before the chapter window closes. */
   async function closeChapter(given?: ProjectBackend): Promise<boolean> {
+    flushPendingEdits()
     if (!editingChapter.value || !chapterIsDirty.value) return true
     operationBackend = backendOrNothing(given)
     let discarded = false
@@ -230,6 +251,7 @@ const useStoryState = defineStore('story', () => {
   }
 
   function changeNodeID(oldId: string, newId: string): string | null {
+    flushPendingEdits()
     const given = changeNodeId(editingChapter.value, oldId, newId)
     if (given === null) return null
     if (editingNodeId.value === oldId) editingNodeId.value = given
@@ -238,6 +260,7 @@ const useStoryState = defineStore('story', () => {
   }
 
   async function addLinkToNode(nodeId: string, targetId: string): Promise<boolean> {
+    flushPendingEdits()
     if (!findNode(editingChapter.value, nodeId)) return false
     let form: unknown = 'link'
     const reader = settingsReader()
@@ -259,6 +282,7 @@ const useStoryState = defineStore('story', () => {
 
   /** Runs an edit of the held chapter; a change marks it dirty. Without a chapter nothing happens. */
   function edit<T>(change: (chapter: ChapterDocument) => T, changed: (result: T) => boolean): T | null {
+    flushPendingEdits()
     const chapter = editingChapter.value
     if (!chapter) return null
     const result = change(chapter)
@@ -324,6 +348,7 @@ const useStoryState = defineStore('story', () => {
    * snapshot still has it.
    */
   function restoreChapter(snapshot: string): boolean {
+    flushPendingEdits()
     if (!editingChapter.value) return false
     let parsed: unknown
     try {
@@ -363,6 +388,7 @@ const useStoryState = defineStore('story', () => {
 
   /** Plays `nodeId` (the start node when empty); `fresh` begins a new history. */
   function playStory(nodeId = '', fresh = false): void {
+    flushPendingEdits()
     if (fresh) playHistory.value = []
     const id = nodeId || startNodeId()
     if (!id) {
@@ -429,6 +455,8 @@ const useStoryState = defineStore('story', () => {
     rewindStory,
     connectProjectSettings,
     connectQuestions,
+    holdPendingEdits,
+    flushPendingEdits,
     isHeldChapter,
     openChapter,
     saveChapter,
@@ -455,6 +483,9 @@ const useStoryState = defineStore('story', () => {
   }
 })
 
+/** How often at most the story state is written to local storage while it changes (0: at every change). */
+export const storyPersistence = { writeDelayMs: 1000 }
+
 const persisted = new WeakSet<object>()
 
 /** The shared story state, mirrored in local storage under "story" from its first use. */
@@ -463,7 +494,11 @@ export function useStoryStore(...args: Parameters<typeof useStoryState>) {
   if (!persisted.has(store)) {
     persisted.add(store)
     const earlier = storedStoryOfEarlierVersion()
-    persistStore(store, 'story', [...PERSISTED_STORY_FIELDS])
+    // The chapter is the bulk of it: written at most once a second, and when the page goes away.
+    persistStore(store, 'story', [...PERSISTED_STORY_FIELDS], undefined, {
+      writeDelayMs: storyPersistence.writeDelayMs,
+      beforeWrite: () => store.flushPendingEdits(),
+    })
     store.playHistory = wellFormedHistory(store.playHistory)
     // A save under way when the editor stopped did not finish.
     store.chapterFile.saving = false

@@ -6,6 +6,7 @@ import { expect, test } from 'vitest'
 import type { Page } from 'playwright-core'
 import { createBlankProject, useServedEditor, readStored } from '../support/editorProject'
 import { newPage, screenshot } from '../support/browser'
+import { CARD_HEIGHT, CARD_WIDTH, minimapTransform } from '../../../editor/src/narrative/chapterEditor/canvasGeometry'
 
 const editor = useServedEditor()
 
@@ -348,9 +349,11 @@ test('a larger chapter: loops, tags, broken links repaired, zoom about the point
   await expect.poll(() => page.locator('[data-test=zoom-value]').textContent()).toBe('100%')
 
   // A press on the minimap centres the view on that point of the chapter.
+  // The map is a picture: where the fifth card ("sea") lies on it follows from the map's own scale.
   const map = (await page.locator('[data-test=minimap]').boundingBox())!
-  const cardRect = await page.locator('[data-test=minimap] rect.card').nth(4).boundingBox()
-  await page.mouse.click(cardRect!.x + cardRect!.width / 2, cardRect!.y + cardRect!.height / 2)
+  const m = minimapTransform((await story(page)).chapter.nodes)
+  const seaNode = nodeOf((await story(page)).chapter, 'sea')
+  await page.mouse.click(map.x + (seaNode.x + CARD_WIDTH / 2) * m.scale + m.offsetX, map.y + (seaNode.y + CARD_HEIGHT / 2) * m.scale + m.offsetY)
   const canvas = (await page.locator('[data-test=chapter-canvas]').boundingBox())!
   const sea = await centreOf(page, 'sea')
   expect(Math.abs(sea.x - (canvas.x + canvas.width / 2))).toBeLessThan(4)

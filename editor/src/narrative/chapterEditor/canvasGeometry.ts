@@ -381,3 +381,46 @@ export function viewCentredOnMinimapPoint(p: Point, view: View, size: Size, m: M
   const target = { x: (p.x - m.offsetX) / m.scale, y: (p.y - m.offsetY) / m.scale }
   return { panX: size.width / 2 - target.x * view.zoom, panY: size.height / 2 - target.y * view.zoom, zoom: view.zoom }
 }
+
+// ---- drawing only what is in view ----------------------------------------------------------------
+
+/** How far around a card its drawing reaches (start tab, badge, handle, tag rows), in canvas units. */
+export const CARD_REACH = { left: 12, top: 30, right: 24, bottom: 130 } as const
+
+/**
+ * The area drawn around the view, in canvas units: the view grown by `margin` of its own size on
+ * every side, so that a pan or a zoom out within it needs no new cards.
+ */
+export function cullRect(view: View, size: Size, margin = 0.5): Rect {
+  const w = size.width / view.zoom
+  const h = size.height / view.zoom
+  return { x: -view.panX / view.zoom - w * margin, y: -view.panY / view.zoom - h * margin, w: w * (1 + 2 * margin), h: h * (1 + 2 * margin) }
+}
+
+/**
+ * Whether the drawn area `drawn` still serves the view: the view lies inside it, and it is not
+ * so much larger (after zooming in) that most of what it draws is out of sight.
+ */
+export function cullStillServes(drawn: Rect, view: View, size: Size): boolean {
+  const seen = cullRect(view, size, 0)
+  const inside = seen.x >= drawn.x && seen.y >= drawn.y && seen.x + seen.w <= drawn.x + drawn.w && seen.y + seen.h <= drawn.y + drawn.h
+  return inside && drawn.w * drawn.h <= seen.w * seen.h * 16
+}
+
+const overlaps = (ax: number, ay: number, aw: number, ah: number, r: Rect) => ax <= r.x + r.w && ax + aw >= r.x && ay <= r.y + r.h && ay + ah >= r.y
+
+/** Whether anything of a card's drawing can fall inside `r`. */
+export function cardInRect(n: Placed, r: Rect): boolean {
+  return overlaps(n.x - CARD_REACH.left, n.y - CARD_REACH.top, CARD_WIDTH + CARD_REACH.left + CARD_REACH.right, CARD_HEIGHT + CARD_REACH.top + CARD_REACH.bottom, r)
+}
+
+/**
+ * Whether the edge between two cards can cross `r`: its curve stays within the box around both
+ * cards grown by the control-point distance (and the arrowhead, or a self-link's loop).
+ */
+export function edgeInRect(a: Placed, b: Placed, r: Rect): boolean {
+  const reach = CONTROL_DISTANCE + ARROW_SIZE + TWO_WAY_SPREAD
+  const x = Math.min(a.x, b.x) - reach
+  const y = Math.min(a.y, b.y) - reach
+  return overlaps(x, y, Math.max(a.x, b.x) + CARD_WIDTH + reach - x, Math.max(a.y, b.y) + CARD_HEIGHT + reach - y, r)
+}

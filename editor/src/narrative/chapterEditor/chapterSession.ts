@@ -30,17 +30,22 @@ export interface ChapterSessionDeps {
 export function useChapterSession(deps: ChapterSessionDeps) {
   const { story } = deps
   const state = reactive({ phase: 'loading' as Phase, error: '', saveStatus: 'idle' as SaveStatus, saveError: '' })
-  const history = reactive(new SnapshotHistory(() => JSON.stringify(story.editingChapter))) as SnapshotHistory
+  const history = reactive(new SnapshotHistory(() => {
+    story.flushPendingEdits()
+    return JSON.stringify(story.editingChapter)
+  })) as SnapshotHistory
   let savedTimer: ReturnType<typeof setTimeout> | null = null
   let loadRun = 0
 
   // Any change of the document (a drag, an edit in the node editor, a rename) schedules a snapshot.
+  // Every edit goes through the story state, which counts it, so the count (and the document's
+  // identity, for a chapter put back whole) says when: a deep watch walked every node of a large
+  // chapter at each drag step and each key.
   watch(
-    () => story.editingChapter,
+    () => [story.editingChapter, story.chapterFile.revision] as const,
     () => {
       if (state.phase === 'ready') history.changed()
     },
-    { deep: true },
   )
 
   async function load(previous: ProjectPath | undefined): Promise<void> {

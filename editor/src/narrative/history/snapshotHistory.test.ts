@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
-import { SnapshotHistory } from './snapshotHistory'
+import { SNAPSHOT_DELAY_MS, SnapshotHistory } from './snapshotHistory'
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())
@@ -68,4 +68,33 @@ test('a change back to the same state records nothing; at most 100 entries', () 
   }
   expect(d.history.entries).toHaveLength(100)
   expect(d.history.cursor).toBe(99)
+})
+
+test('a held gesture is one snapshot however long it pauses; undo during it records what is there', () => {
+  let doc = 'a'
+  const h = new SnapshotHistory(() => doc)
+  h.reset()
+  h.hold(true)
+  doc = 'b'
+  h.changed()
+  vi.advanceTimersByTime(2000)
+  doc = 'c'
+  h.changed()
+  vi.advanceTimersByTime(2000)
+  expect(h.entries).toEqual(['a'])
+  expect(h.pending).toBe(true)
+  h.hold(false)
+  expect(h.entries).toEqual(['a'])
+  vi.advanceTimersByTime(SNAPSHOT_DELAY_MS)
+  expect(h.entries).toEqual(['a', 'c'])
+
+  h.hold(true)
+  doc = 'd'
+  h.changed()
+  vi.advanceTimersByTime(2000)
+  expect(h.undo()).toBe('c')
+  expect(h.entries).toEqual(['a', 'c', 'd'])
+  h.hold(false)
+  vi.advanceTimersByTime(2000)
+  expect(h.entries).toEqual(['a', 'c', 'd'])
 })

@@ -10,6 +10,9 @@ export class SnapshotHistory {
   entries: string[] = []
   cursor = -1
   private timer: ReturnType<typeof setTimeout> | null = null
+  /** A gesture is under way: its snapshot waits for its end, so that it is undone as one step. */
+  private held = false
+  private waiting = false
 
   constructor(
     private readonly takeSnapshot: () => string,
@@ -30,7 +33,16 @@ export class SnapshotHistory {
 
   /** A change is waiting for its snapshot. */
   get pending(): boolean {
-    return this.timer !== null
+    return this.timer !== null || this.waiting
+  }
+
+  /**
+   * Holds snapshots back while a gesture (a drag) runs, however long it pauses; at its end the
+   * usual wait starts.
+   */
+  hold(on: boolean): void {
+    this.held = on
+    if (!on && this.waiting) this.changed()
   }
 
   get canRedo(): boolean {
@@ -42,7 +54,8 @@ export class SnapshotHistory {
     this.cancel()
     this.timer = setTimeout(() => {
       this.timer = null
-      this.record()
+      if (this.held) this.waiting = true
+      else this.record()
     }, this.delayMs)
   }
 
@@ -59,13 +72,13 @@ export class SnapshotHistory {
 
   /** The snapshot to restore, or null. A change still waiting for its snapshot is recorded first. */
   undo(): string | null {
-    if (this.timer) this.record()
+    if (this.pending) this.record()
     if (!this.canUndo) return null
     return this.entries[--this.cursor]
   }
 
   redo(): string | null {
-    if (this.timer) this.record()
+    if (this.pending) this.record()
     if (!this.canRedo) return null
     return this.entries[++this.cursor]
   }
@@ -73,5 +86,6 @@ export class SnapshotHistory {
   cancel(): void {
     if (this.timer) clearTimeout(this.timer)
     this.timer = null
+    this.waiting = false
   }
 }

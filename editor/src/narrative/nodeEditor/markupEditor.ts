@@ -2,7 +2,7 @@
 // Ctrl/Shift+Enter strings, its own undo history, and a way to take in text changed elsewhere
 // (a rename rewriting links, chapter undo) without reporting it back as the author's edit.
 
-import { Annotation, Compartment, EditorSelection, EditorState, Prec, RangeSetBuilder, Transaction, type Extension } from '@codemirror/state'
+import { Annotation, Compartment, EditorSelection, EditorState, Prec, RangeSetBuilder, StateEffect, Transaction, type Extension } from '@codemirror/state'
 import {
   Decoration,
   drawSelection,
@@ -17,7 +17,7 @@ import {
 } from '@codemirror/view'
 import { defaultKeymap, history, historyKeymap, indentWithTab, redo } from '@codemirror/commands'
 import { autocompletion, completionKeymap, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete'
-import { highlightMarkup, type Span } from './markupHighlight'
+import { highlightMarkup } from './markupHighlight'
 import { markupLinting, unreadableMarkup, type MarkupContext } from './markupLint'
 import { markupCompletions, type CompletionLists } from './markupCompletion'
 import type { TextChange } from './snippets'
@@ -33,44 +33,45 @@ const markFor = (cls: string) => {
   return mark
 }
 
-/** First span that ends after `pos` (spans are sorted and disjoint). */
-function firstSpanAfter(spans: Span[], pos: number): number {
-  let lo = 0
-  let hi = spans.length
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1
-    if (spans[mid].to <= pos) lo = mid + 1
-    else hi = mid
-  }
-  return lo
+/** The colouring of a whole passage as decorations. */
+function colouring(text: string): DecorationSet {
+  const builder = new RangeSetBuilder<Decoration>()
+  for (const s of highlightMarkup(text)) builder.add(s.from, s.to, markFor(s.cls))
+  return builder.finish()
 }
 
-// The whole passage is tokenised after each change (a passage is short, and a comment or a block may
-// begin far above the visible part); decorations are only built for what is on screen.
+/** How long the text must rest before the passage is read again for its colours. */
+export const RECOLOUR_DELAY_MS = 300
+const recoloured = StateEffect.define<null>()
+
+// The passage is read with the game's tokenizer as a whole (a comment or a block may begin far above
+// the visible part, and a "<" is a tag only if a ">" follows somewhere), which takes tens of
+// milliseconds on a long node. So it is not read at every key: the colours move with the edits at
+// once, and the passage is read again once typing rests. CodeMirror draws only the visible part.
 const markupColouring = ViewPlugin.fromClass(
   class {
-    spans: Span[]
     decorations: DecorationSet
+    private timer: ReturnType<typeof setTimeout> | null = null
 
-    constructor(view: EditorView) {
-      this.spans = highlightMarkup(view.state.doc.toString())
-      this.decorations = this.build(view)
+    constructor(readonly view: EditorView) {
+      this.decorations = colouring(view.state.doc.toString())
     }
 
     update(u: ViewUpdate) {
-      if (u.docChanged) this.spans = highlightMarkup(u.state.doc.toString())
-      if (u.docChanged || u.viewportChanged) this.decorations = this.build(u.view)
+      if (!u.docChanged) return
+      this.decorations = this.decorations.map(u.changes)
+      if (this.timer) clearTimeout(this.timer)
+      this.timer = setTimeout(() => this.recolour(), RECOLOUR_DELAY_MS)
     }
 
-    build(view: EditorView): DecorationSet {
-      const builder = new RangeSetBuilder<Decoration>()
-      for (const { from, to } of view.visibleRanges) {
-        for (let k = firstSpanAfter(this.spans, from); k < this.spans.length && this.spans[k].from < to; k++) {
-          const s = this.spans[k]
-          builder.add(Math.max(from, s.from), Math.min(to, s.to), markFor(s.cls))
-        }
-      }
-      return builder.finish()
+    recolour() {
+      this.timer = null
+      this.decorations = colouring(this.view.state.doc.toString())
+      this.view.dispatch({ effects: recoloured.of(null) })
+    }
+
+    destroy() {
+      if (this.timer) clearTimeout(this.timer)
     }
   },
   { decorations: (v) => v.decorations },
