@@ -204,12 +204,12 @@ test('a node is written in the node editor: markup, completion, snippets, its ow
   await text.click()
   await page.keyboard.press('Control+End')
   await page.keyboard.type(' of a <b>dark</b> tale. [Pa')
-  await win.locator('.cm-tooltip-autocomplete').getByText('[Pause(1)]').waitFor()
+  await win.locator('.cm-tooltip-autocomplete').getByText('[Pause(2)]').waitFor()
   // The list takes keys only after a short moment, so a hurried Enter is not taken for a choice.
   await page.waitForTimeout(150)
   await page.keyboard.press('Enter')
   const content = async () => nodeOf((await story(page)).chapter, 'start').content
-  await expect.poll(content).toBe('This is the beginning of a <b>dark</b> tale. [Pause(1)]')
+  await expect.poll(content).toBe('This is the beginning of a <b>dark</b> tale. [Pause(2)]')
   // The markup is coloured by the game's reading of it.
   expect(await win.locator('.dz-tag').allTextContents()).toEqual(['<b', '>', '</b', '>'])
   expect(await win.locator('.dz-actionName').allTextContents()).toEqual(['Pause'])
@@ -217,7 +217,7 @@ test('a node is written in the node editor: markup, completion, snippets, its ow
   // A link from the toolbar around the word before the caret; the link is derived at once.
   await page.keyboard.type(' hall')
   await win.locator('[data-test=snippet-insertLink]').click()
-  await expect.poll(content).toBe('This is the beginning of a <b>dark</b> tale. [Pause(1)] <link hall>Link Text</link>')
+  await expect.poll(content).toBe('This is the beginning of a <b>dark</b> tale. [Pause(2)] <link hall>Link Text</link>')
   expect(nodeOf((await story(page)).chapter, 'start').brokenLinks).toEqual(['hall'])
   await expect.poll(() => page.locator('[data-node-id=start] [data-test=broken-links]').textContent()).toContain('1')
 
@@ -252,7 +252,7 @@ test('a node is written in the node editor: markup, completion, snippets, its ow
   expect(stored.json.nodes[0]).toMatchObject({
     id: 'opening_scene',
     isStartNode: true,
-    content: 'This is the beginning of a <b>dark</b> tale. [Pause(1)] <link hall>Link Text</link>\n[AwaitClick()]\n',
+    content: 'This is the beginning of a <b>dark</b> tale. [Pause(2)] <link hall>Link Text</link>\n[AwaitClick()]\n',
     brokenLinks: ['hall'],
     connections: [],
   })

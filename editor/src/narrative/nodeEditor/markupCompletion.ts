@@ -1,9 +1,13 @@
 // What the node editor offers to complete, chosen by the text before the caret: actions after "[",
-// logic blocks after "{", variables after "$" and style tags after "<".
+// logic blocks after "{", variables after "$" and style tags after "<". The actions are the syntax
+// reference's, so the two lists cannot drift apart.
+
+import { doravizo } from '../doravizo'
+import { actionEntries } from './actionReference'
 
 export interface CompletionEntry {
   label: string
-  /** A short description shown beside the label; the catalogue key's last part. */
+  /** The catalogue key of the description shown beside the label. */
   detail?: string
 }
 
@@ -18,29 +22,17 @@ export interface CompletionAnswer {
   options: CompletionEntry[]
 }
 
-export const ACTION_ENTRIES: CompletionEntry[] = [
-  { label: '[Pause(1)]', detail: 'pause' },
-  { label: '[TextSpeed(30)]', detail: 'textSpeed' },
-  { label: '[AwaitClick()]', detail: 'awaitClick' },
-  { label: '[SFX(sound_key)]', detail: 'sfx' },
-  { label: '[Music(sound_key)]', detail: 'music' },
-  { label: '[Voice(sound_key)]', detail: 'voice' },
-  { label: '[Ambient(sound_key)]', detail: 'ambient' },
-  { label: '[StopMusic()]', detail: 'stopMusic' },
-  { label: '[StopAmbient()]', detail: 'stopAmbient' },
-  { label: '[AutoLink(node_id)]', detail: 'autoLink' },
-  { label: '[LinkOption(node_id,option_text)]', detail: 'linkOption' },
-  { label: '[Event(event_key)]', detail: 'event' },
-  { label: '[SetCharacter(char_key)]', detail: 'setCharacter' },
-  { label: '[CharacterVariant(variant_name)]', detail: 'characterVariant' },
-]
+/** One entry per action, in its first form: the runtime's actions, then the event examples. */
+export const ACTION_ENTRIES: CompletionEntry[] = actionEntries(doravizo.BuiltinActions)
+  .filter((entry, i, all) => all.findIndex((e) => e.name === entry.name) === i)
+  .map((entry) => ({ label: entry.example, detail: entry.description && `nodeEditor.reference.entries.${entry.description}` }))
 
 export const LOGIC_ENTRIES: CompletionEntry[] = [
-  { label: '{set($var, value)}', detail: 'set' },
-  { label: '{print($var)}', detail: 'print' },
-  { label: '{if(true)}', detail: 'if' },
-  { label: '{for ($i in 3)}', detail: 'for' },
-  { label: '{log(text)}', detail: 'log' },
+  { label: '{set($var, value)}', detail: 'nodeEditor.completion.set' },
+  { label: '{print($var)}', detail: 'nodeEditor.completion.print' },
+  { label: '{if(true)}', detail: 'nodeEditor.completion.if' },
+  { label: '{for ($i in 3)}', detail: 'nodeEditor.completion.for' },
+  { label: '{log(text)}', detail: 'nodeEditor.completion.log' },
 ]
 
 const BUILT_IN_TAGS = ['b', 'i', 'u', 's', 'link']

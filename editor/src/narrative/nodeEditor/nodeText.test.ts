@@ -1,7 +1,8 @@
 import { describe, expect, test } from 'vitest'
 import { decodeEnterString } from './enterStrings'
 import { nodeStats } from './nodeStats'
-import { markupCompletions } from './markupCompletion'
+import { ACTION_ENTRIES, markupCompletions } from './markupCompletion'
+import { doravizo } from '../doravizo'
 import { addTag, normaliseTag, removeTag } from './nodeTags'
 import { titleFieldText } from './nodeTitle'
 import type { ChapterNode } from '../chapterDocument'
@@ -40,8 +41,10 @@ describe('completion', () => {
   }
 
   test.each([
-    ['He [pa', { from: 3, labels: ['[Pause(1)]'] }],
-    ['[s', { from: 0, labels: ['[SFX(sound_key)]', '[StopMusic()]', '[StopAmbient()]', '[SetCharacter(char_key)]'] }],
+    ['He [pa', { from: 3, labels: ['[Pause(2)]'] }],
+    ['[s', { from: 0, labels: ['[SwitchScene(scene_name)]', '[StopMusic()]', '[StopAmbient()]', '[SFX(sfx_key)]', '[SetCharacter(name)]'] }],
+    ['[Unset', { from: 0, labels: ['[UnsetCharacter(name)]', '[UnsetCharacterAll()]'] }],
+    ['[AwaitClickC', { from: 0, labels: ['[AwaitClickClear()]'] }],
     ['x {i', { from: 2, labels: ['{if(true)}'] }],
     ['Gold: $sc', { from: 6, labels: ['$score', '$scoreMax'] }],
     ['$n', { from: 0, labels: ['$Name'] }],
@@ -54,8 +57,16 @@ describe('completion', () => {
     expect(labels(before)).toEqual(expected)
   })
 
+  test('the actions offered are the runtime\'s, once each by their current names, each described', () => {
+    const names = ACTION_ENTRIES.map((e) => /^\[(\w+)\(/.exec(e.label)![1])
+    expect(new Set(names).size).toBe(names.length)
+    expect(names).not.toContain('ClickClear')
+    for (const name of doravizo.BuiltinActions) if (name !== 'ClickClear') expect(names).toContain(name)
+    for (const e of ACTION_ENTRIES) expect(e.detail).toMatch(/^nodeEditor\.reference\.entries\.\w+$/)
+  })
+
   test('actions and logic fall back to the whole list; variables and tags only when asked', () => {
-    expect(labels('[Qx')!.labels).toHaveLength(14)
+    expect(labels('[Qx')!.labels).toHaveLength(ACTION_ENTRIES.length)
     expect(labels('{zz')!.labels).toHaveLength(5)
     expect(labels('$zz', true)!.labels).toEqual(['$score', '$Name', '$scoreMax'])
     expect(labels('<zz', true)!.labels).toEqual(['<b>', '<i>', '<u>', '<s>', '<link>', '<base>', '<shout>', '<whisper>'])
