@@ -6,6 +6,7 @@ import { readSceneDocument } from '@/scenes/sceneDocument'
 import { walkNodes } from '@/scenes/sceneTree'
 import { domKey } from '@/scenes/nodeIds'
 import { parseHandlerRef } from '@/scenes/handlerRef'
+import { subSceneName } from '@/scenes/compiler/names'
 import type { SceneNode } from '@/scenes/sceneTypes'
 import { checkMarkup, type MarkupContext } from './checkMarkup'
 import { checkSceneScript } from './sceneScripts'
@@ -159,7 +160,7 @@ interface SceneInfo {
   references: string[]
 }
 
-function checkScene(file: SnapshotFile, facts: Facts, paths: ReadonlySet<string>, out: Diagnostic[]): SceneInfo | null {
+function checkScene(file: SnapshotFile, facts: Facts, paths: ReadonlySet<string>, scenesByName: ReadonlyMap<string, string>, out: Diagnostic[]): SceneInfo | null {
   const text = file.text ?? ''
   const read = readSceneDocument(text)
   if (!read.ok) {
@@ -216,8 +217,10 @@ function checkScene(file: SnapshotFile, facts: Facts, paths: ReadonlySet<string>
     }
     if (node.type === 'scene' && typeof node.props?.scenePath === 'string' && node.props.scenePath) {
       const target = node.props.scenePath
-      if (!paths.has(target)) out.push(diagnostic('ZV3005', file.path, at(JSON.stringify(target)), { name: target }))
-      else references.push(target)
+      // The game finds a sub-scene by its name, so a reference whose folder is out of date still plays.
+      const found = paths.has(target) ? target : scenesByName.get(subSceneName(target))
+      if (found === undefined) out.push(diagnostic('ZV3005', file.path, at(JSON.stringify(target)), { name: target }))
+      else references.push(found)
     }
   })
   for (const prop of ['music', 'ambient', 'bgImage']) {
@@ -269,13 +272,14 @@ function checkUnusedAssets(snapshot: ProjectSnapshot, out: Diagnostic[]): void {
 export function checkProject(snapshot: ProjectSnapshot): Diagnostic[] {
   const facts = gatherFacts(snapshot)
   const paths = new Set(snapshot.files.map((f) => f.path))
+  const scenesByName = new Map(snapshot.files.filter((f) => f.kind === 'scene').map((f) => [subSceneName(f.path), f.path]))
   const out: Diagnostic[] = []
   const scenes: SceneInfo[] = []
   for (const file of snapshot.files) {
     if (file.text === null) continue
     if (file.kind === 'chapter') checkChapter(file, facts, out)
     else if (file.kind === 'scene') {
-      const info = checkScene(file, facts, paths, out)
+      const info = checkScene(file, facts, paths, scenesByName, out)
       if (info) scenes.push(info)
     }
   }

@@ -37,8 +37,9 @@ describe('bin/zarvok build of a broken project', () => {
   test.each(cases.map((c) => [c.name, c] as const))('%s', (_name, c) => {
     const dir = writeCase(c)
     dirs.push(dir)
+    // --force: what is tested here is how the build itself meets each broken file, not the check before it
     const archive = path.join(dir, 'game.zip')
-    const run = spawnSync(zarvok, ['build', dir, '--dev', '--out', archive], { encoding: 'utf8' })
+    const run = spawnSync(zarvok, ['build', dir, '--dev', '--force', '--out', archive], { encoding: 'utf8' })
     const failures = run.stderr.split('\n').filter((l) => l.includes('✗'))
     expect(run.status, run.stderr).toBe(c.exit)
     if (c.exit === 1) {
