@@ -61,7 +61,14 @@ test('open the fixture 3D scene, move the box, save: the file changed by exactly
   await page.locator('[data-test=s3d-x]').press('Enter')
   await page.locator('[data-test=s3d-z]').fill('-2')
   await page.locator('[data-test=s3d-z]').press('Enter')
+  await page.locator('[data-test=s3d-width]').fill('3')
+  await page.locator('[data-test=s3d-width]').press('Enter')
   await expect.poll(() => page.locator('[data-test=scene3d-save]').getAttribute('class')).toContain('is-primary')
+  // W, E, R pick the gizmo's tool (outside text fields).
+  await page.locator('[data-test=scene3d-row]', { hasText: 'mes-box' }).click()
+  await page.keyboard.press('e')
+  expect(await page.locator('[data-test=scene3d-mode-rotate]').getAttribute('class')).toContain('is-active')
+  await page.keyboard.press('w')
   await screenshot(page, 'scene3d-editor-dark-1440')
 
   await page.locator('[data-test=scene3d-save]').click()
@@ -70,9 +77,11 @@ test('open the fixture 3D scene, move the box, save: the file changed by exactly
   const expected = JSON.parse(stage)
   expected.root.children[0].x = 1.5
   expected.root.children[0].z = -2
+  expected.root.children[0].props.width = 3
   // Reading fills each node's type defaults; the saved file holds the box's edited position and the rest as it was.
   const box = saved.root.children[0]
   expect([box.id, box.x, box.y, box.z, box.rotationX, box.rotationY]).toEqual(['mes-box', 1.5, 0, -2, 20, 30])
+  expect([box.props.shape, box.props.width, box.props.height, box.props.color]).toEqual(['cube', 3, 2, '#ff8c1a'])
   expect(saved.root.children.map((c: { id: string }) => c.id)).toEqual(['mes-box', 'lgh-sun', 'cam-main'])
   expect(saved.root.props).toEqual(expected.root.props)
   expect(saved.root.children[2]).toEqual(expected.root.children[2])
