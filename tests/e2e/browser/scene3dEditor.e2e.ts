@@ -102,6 +102,54 @@ test('open the fixture 3D scene, move the box, save: the file changed by exactly
   await context.close()
 })
 
+test('in the viewport a click picks the box and dragging the gizmo moves it; the file gets the new position', async () => {
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.setViewportSize({ width: 1440, height: 900 })
+  await openEditorWithBlankProject(page, editor.url, 'Gizmo Work')
+  await withProjectStores(
+    page,
+    `async (project, text) => {
+      await project.activeBackend.writeFile(['assets', '3d', 'Stage.zv3d'], text)
+      await project.writeProjectSettings({ 'modules.3d': true })
+      await project.readModules()
+      project.isFileManagerOpen = false
+      project.openFile(['assets', '3d', 'Stage.zv3d'])
+    }`,
+    String(scene3dSpineProjectFiles().get('assets/3d/Stage.zv3d')),
+  )
+  const canvas = page.locator('[data-test=scene3d-viewport-canvas]')
+  await canvas.waitFor({ timeout: 15_000 })
+  await page.locator('[data-test=scene3d-fit]').click()
+  // The orbit camera looks at the origin, where the box is: the middle of the viewport shows it.
+  const box = (await canvas.boundingBox())!
+  const cx = box.x + box.width / 2
+  const cy = box.y + box.height / 2
+  await page.mouse.click(cx, cy)
+  await expect.poll(() => page.locator('[data-test=scene3d-row].is-selected .s3d-name').textContent()).toBe('mes-box')
+  // The gizmo's middle handle moves the object in the view's plane.
+  await page.mouse.move(cx, cy)
+  await page.mouse.down()
+  for (let i = 1; i <= 8; i++) await page.mouse.move(cx + i * 15, cy)
+  await page.mouse.up()
+  await expect.poll(async () => Number(await page.locator('[data-test=s3d-x]').inputValue())).toBeGreaterThan(0.2)
+  const moved = await Promise.all(['x', 'y', 'z'].map(async (k) => Number(await page.locator(`[data-test=s3d-${k}]`).inputValue())))
+  // The release ended a drag, so it selected nothing else.
+  expect(await page.locator('[data-test=scene3d-row].is-selected .s3d-name').textContent()).toBe('mes-box')
+
+  await page.keyboard.press('Control+s')
+  await expect.poll(() => page.locator('[data-test=scene3d-save]').getAttribute('class')).not.toContain('is-primary')
+  const saved = await readStoredJson(page, 'Gizmo Work', 'assets/3d/Stage.zv3d')
+  const stored = saved.root.children[0]
+  expect([stored.x, stored.y, stored.z]).toEqual(moved)
+  expect([stored.rotationX, stored.rotationY, stored.scaleX]).toEqual([20, 30, 1])
+
+  // A click on empty space selects the root.
+  await page.mouse.click(box.x + 12, box.y + box.height - 12)
+  await expect.poll(() => page.locator('[data-test=scene3d-row].is-selected .s3d-name').textContent()).toBe('Root')
+  expect(errors).toEqual([])
+  await context.close()
+})
+
 test('a .zv3d file that does not parse opens as its error, not as an empty scene that a save would write', async () => {
   const { context, page, errors } = await newPage(editor.browser)
   await openEditorWithBlankProject(page, editor.url, 'Broken Stage')
