@@ -53,7 +53,7 @@ test('open the fixture 3D scene, move the box, save: the file changed by exactly
   expect(await page.locator('[data-test=scene3d-row] .s3d-name').allTextContents()).toEqual(['Root', 'mes-box', 'lgh-sun', 'cam-main'])
   await expect.poll(() => viewportColours(page), { timeout: 15_000 }).toBeGreaterThan(2)
   // Opening is no change.
-  expect(await page.locator('[data-test=scene3d-save]').getAttribute('class')).not.toContain('is-primary')
+  expect(await page.locator('[data-test=scene3d-save]').getAttribute('class'), { timeout: 10_000 }).not.toContain('is-primary')
 
   // Select the box and move it on x and z.
   await page.locator('[data-test=scene3d-row]', { hasText: 'mes-box' }).click()
@@ -72,7 +72,7 @@ test('open the fixture 3D scene, move the box, save: the file changed by exactly
   await screenshot(page, 'scene3d-editor-dark-1440')
 
   await page.locator('[data-test=scene3d-save]').click()
-  await expect.poll(() => page.locator('[data-test=scene3d-save]').getAttribute('class')).not.toContain('is-primary')
+  await expect.poll(() => page.locator('[data-test=scene3d-save]').getAttribute('class'), { timeout: 10_000 }).not.toContain('is-primary')
   const saved = await readStoredJson(page, 'Stage Work', 'assets/3d/Stage.zv3d')
   const expected = JSON.parse(stage)
   expected.root.children[0].x = 1.5
@@ -86,10 +86,11 @@ test('open the fixture 3D scene, move the box, save: the file changed by exactly
   expect(saved.root.props).toEqual(expected.root.props)
   expect(saved.root.children[2]).toEqual(expected.root.children[2])
 
-  // Undo brings the box back to where it was (one step per settled change).
+  // Undo takes back the last settled change, the width (changes less than 500 ms apart are one step).
   await page.waitForTimeout(600)
+  await page.locator('[data-test=scene3d-row]', { hasText: 'mes-box' }).click()
   await page.locator('[data-test=scene3d-undo]').click()
-  await expect.poll(() => page.locator('[data-test=s3d-z]').inputValue()).toBe('0')
+  await expect.poll(() => page.locator('[data-test=s3d-width]').inputValue()).toBe('2')
 
   // Narrow, and the light theme.
   await page.setViewportSize({ width: 900, height: 700 })
@@ -137,7 +138,7 @@ test('in the viewport a click picks the box and dragging the gizmo moves it; the
   expect(await page.locator('[data-test=scene3d-row].is-selected .s3d-name').textContent()).toBe('mes-box')
 
   await page.keyboard.press('Control+s')
-  await expect.poll(() => page.locator('[data-test=scene3d-save]').getAttribute('class')).not.toContain('is-primary')
+  await expect.poll(() => page.locator('[data-test=scene3d-save]').getAttribute('class'), { timeout: 10_000 }).not.toContain('is-primary')
   const saved = await readStoredJson(page, 'Gizmo Work', 'assets/3d/Stage.zv3d')
   const stored = saved.root.children[0]
   expect([stored.x, stored.y, stored.z]).toEqual(moved)

@@ -5,6 +5,8 @@ import {
   deleteNode3d,
   duplicateNode3d,
   findNode3d,
+  moveNode3d,
+  dropPlaceAt,
   readScene3dDocument,
   Scene3DHistory,
   setTransformFrom3d,
@@ -79,6 +81,38 @@ describe('editing the tree', () => {
     expect(copy.id).not.toBe(group.id)
     expect(copy.children[0].id).not.toBe(child.id)
     expect(duplicateNode3d(root, '__root__')).toBeNull()
+  })
+
+  it('moves nodes before, inside (as first child) and after a target, never into their own subtree', () => {
+    const root = fresh()
+    const light = root.children[0]
+    const a = addNode3d(root, '__root__', 'group')!
+    const b = addNode3d(root, a.id, 'mesh')!
+    const c = addNode3d(root, '__root__', 'camera')!
+    const order = () => JSON.stringify(root, ['id', 'children'])
+    expect(moveNode3d(root, c.id, light.id, 'before')).toBe(true)
+    expect(root.children.map((n) => n.id)).toEqual([c.id, light.id, a.id])
+    expect(moveNode3d(root, light.id, a.id, 'inside')).toBe(true)
+    expect(a.children.map((n) => n.id)).toEqual([light.id, b.id])
+    expect(moveNode3d(root, b.id, c.id, 'after')).toBe(true)
+    expect(root.children.map((n) => n.id)).toEqual([c.id, b.id, a.id])
+    const before = order()
+    expect(moveNode3d(root, a.id, light.id, 'inside')).toBe(false)
+    expect(moveNode3d(root, a.id, a.id, 'after')).toBe(false)
+    expect(moveNode3d(root, '__root__', a.id, 'inside')).toBe(false)
+    expect(order()).toBe(before)
+    expect(moveNode3d(root, light.id, '__root__', 'before')).toBe(true)
+    expect(root.children[0].id).toBe(light.id)
+  })
+
+  it.each([
+    [0, 'before'],
+    [7, 'before'],
+    [8, 'inside'],
+    [20, 'inside'],
+    [21, 'after'],
+  ] as const)('a drop %d px into a 28 px row lands %s', (y, place) => {
+    expect(dropPlaceAt(y, 28)).toBe(place)
   })
 
   it('stores a gizmo rotation of a quarter turn about Y as 90 degrees', () => {

@@ -206,6 +206,37 @@ export function duplicateNode3d(root: Scene3DNode, id: string): Scene3DNode | nu
   return copy
 }
 
+export type DropPlace = 'before' | 'inside' | 'after'
+
+/** Where a drop on a tree row lands: the top 28 % before it, the bottom 28 % after it, else inside. */
+export function dropPlaceAt(offsetY: number, rowHeight: number): DropPlace {
+  const f = rowHeight > 0 ? offsetY / rowHeight : 0.5
+  return f < 0.28 ? 'before' : f > 0.72 ? 'after' : 'inside'
+}
+
+/**
+ * Moves a node before, into (as first child) or after a target. Refused for the root, onto itself,
+ * or onto a node inside its own subtree; a drop before or after the root goes inside it.
+ */
+export function moveNode3d(root: Scene3DNode, id: string, targetId: string, place: DropPlace): boolean {
+  if (id === ROOT_ID || id === targetId) return false
+  const node = findNode3d(root, id)
+  if (!node || findNode3d(node, targetId)) return false
+  const target = findNode3d(root, targetId)
+  if (!target) return false
+  const where: DropPlace = targetId === ROOT_ID ? 'inside' : place
+  const from = findParent3d(root, id)!
+  from.children = from.children.filter((c) => c.id !== id)
+  if (where === 'inside') {
+    target.children.unshift(node)
+    return true
+  }
+  const parent = findParent3d(root, targetId)!
+  const at = parent.children.findIndex((c) => c.id === targetId)
+  parent.children.splice(where === 'before' ? at : at + 1, 0, node)
+  return true
+}
+
 const DEG = 180 / Math.PI
 const tidy = (v: number) => Math.round(v * 1e6) / 1e6
 

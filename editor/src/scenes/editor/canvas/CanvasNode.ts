@@ -179,10 +179,12 @@ export const CanvasNode = defineComponent({
           return
         }
         if (!samePaths) spineStatus.value = 'loading'
+        let named = samePaths
         if (!props.readonly && !samePaths) {
           const names = await readSkeletonAnimationNames(b, key.skeletonPath).catch(() => [])
           if (run !== spineRun) return
           ctx.reportSpineAnimations(props.node.id, names)
+          named = names.length > 0
         }
         if (!key.host) return
         const started = await mountSpinePreview(key.host, key, b, warn)
@@ -192,6 +194,17 @@ export const CanvasNode = defineComponent({
         }
         spineView = started
         spineStatus.value = started ? 'live' : 'missing'
+        // A binary skeleton's names are known only to the player, once it has loaded the file.
+        if (started && !named && !props.readonly) {
+          for (let i = 0; i < 50 && run === spineRun; i++) {
+            const names = started.animationNames()
+            if (names.length) {
+              ctx.reportSpineAnimations(props.node.id, names)
+              break
+            }
+            await new Promise((r) => setTimeout(r, 200))
+          }
+        }
       },
       { immediate: true, flush: 'post' },
     )
