@@ -92,6 +92,14 @@ test('open the fixture 3D scene, move the box, save: the file changed by exactly
   await page.locator('[data-test=scene3d-undo]').click()
   await expect.poll(() => page.locator('[data-test=s3d-width]').inputValue()).toBe('2')
 
+  // A selected camera shows its view in a preview; locked, the preview stays while the box is selected.
+  expect(await page.locator('[data-test=scene3d-camera-preview]').count()).toBe(0)
+  await page.locator('[data-test=scene3d-row]', { hasText: 'cam-main' }).click()
+  await expect.poll(() => page.locator('[data-test=scene3d-camera-preview]').textContent()).toContain('cam-main')
+  await page.locator('[data-test=scene3d-preview-lock]').click()
+  await page.locator('[data-test=scene3d-row]', { hasText: 'mes-box' }).click()
+  expect(await page.locator('[data-test=scene3d-camera-preview]').textContent()).toContain('Unlock preview')
+
   // Narrow, and the light theme.
   await page.setViewportSize({ width: 900, height: 700 })
   await screenshot(page, 'scene3d-editor-dark-narrow')

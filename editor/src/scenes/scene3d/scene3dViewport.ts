@@ -26,6 +26,8 @@ export interface Scene3DViewport {
   setSelected(id: string): void
   setMode(mode: TransformMode): void
   fit(): void
+  /** Shows the view through a camera node in the viewport's corner (null: none). */
+  setPreviewCamera(id: string | null): void
   isDragging(): boolean
   dispose(): void
 }
@@ -51,8 +53,9 @@ export async function createViewport(host: HTMLElement, cb: ViewportCallbacks): 
   const scene = new THREE.Scene()
   const ambient = new THREE.AmbientLight(0x404040, 1)
   scene.add(ambient)
-  scene.add(new THREE.GridHelper(20, 20, 0x555555, 0x333333))
-  scene.add(new THREE.AxesHelper(2))
+  const grid = new THREE.GridHelper(20, 20, 0x555555, 0x333333)
+  const axes = new THREE.AxesHelper(2)
+  scene.add(grid, axes)
   const content = new THREE.Group()
   scene.add(content)
   const helpers = new THREE.Group()
@@ -74,6 +77,8 @@ export async function createViewport(host: HTMLElement, cb: ViewportCallbacks): 
   let disposed = false
   let builds = 0
   const objects = new Map<string, import('three').Object3D>()
+  const nodeCameras = new Map<string, import('three').PerspectiveCamera>()
+  let previewId: string | null = null
 
   function fit() {
     camera.position.set(6, 5, 8)
@@ -97,6 +102,7 @@ export async function createViewport(host: HTMLElement, cb: ViewportCallbacks): 
     for (const h of helpers.children as { dispose?: () => void }[]) h.dispose?.()
     helpers.clear()
     objects.clear()
+    nodeCameras.clear()
     const doc = shared.migrateRoot(root)
     shared.applyEnvironment(scene, ambient, doc.props, renderer)
     shared.buildChildren(doc, content, {
@@ -111,10 +117,16 @@ export async function createViewport(host: HTMLElement, cb: ViewportCallbacks): 
       if (o.userData.zv3dType === 'camera') {
         const node = findById(root, id)
         const p = (node?.props ?? {}) as Record<string, unknown>
-        const cam = new THREE.PerspectiveCamera(Number(p.fov) || 50, 16 / 9, Number(p.near) || 0.1, Math.min(Number(p.far) || 1000, 20))
-        o.add(cam)
-        const helper = new THREE.CameraHelper(cam)
-        helpers.add(helper)
+        const fov = Math.min(179, Math.max(1, Number(p.fov) || 50))
+        const near = Math.max(0.001, Number(p.near) || 0.1)
+        const far = Math.max(near * 1.001, Number(p.far) || 1000)
+        const view = new THREE.PerspectiveCamera(fov, 16 / 9, near, far)
+        o.add(view)
+        nodeCameras.set(id, view)
+        // The helper shows the frustum only a short way out, or a far plane of 1000 fills the view.
+        const shown = new THREE.PerspectiveCamera(fov, 16 / 9, near, Math.min(far, 20))
+        o.add(shown)
+        helpers.add(new THREE.CameraHelper(shown))
       }
       for (const child of o.children) {
         if ((child as import('three').PointLight).isPointLight) helpers.add(new THREE.PointLightHelper(child as import('three').PointLight, 0.3))
@@ -185,12 +197,37 @@ export async function createViewport(host: HTMLElement, cb: ViewportCallbacks): 
   observer.observe(host)
   resize()
 
+  // The camera preview: the scene through a camera node, in the lower right quarter, without the
+  // editing aids (grid, axes, helpers, gizmo).
+  const aids = [grid, axes, helpers, gizmoHelper]
+  function renderPreview() {
+    const view = previewId ? nodeCameras.get(previewId) : undefined
+    if (!view) return
+    const size = renderer.getSize(new THREE.Vector2())
+    const w = Math.max(1, Math.round(size.x / 3))
+    const h = Math.max(1, Math.round((w * 9) / 16))
+    const x = size.x - w - 12
+    const y = 12
+    view.aspect = w / h
+    view.updateProjectionMatrix()
+    const shown = aids.map((a) => a.visible)
+    for (const a of aids) a.visible = false
+    renderer.setScissorTest(true)
+    renderer.setScissor(x, y, w, h)
+    renderer.setViewport(x, y, w, h)
+    renderer.render(scene, view)
+    renderer.setScissorTest(false)
+    renderer.setViewport(0, 0, size.x, size.y)
+    aids.forEach((a, i) => (a.visible = shown[i]))
+  }
+
   let frame = 0
   const tick = () => {
     frame = 0
     if (disposed) return
     orbit.update()
     renderer.render(scene, camera)
+    renderPreview()
     frame = requestAnimationFrame(tick)
   }
   frame = requestAnimationFrame(tick)
@@ -214,6 +251,9 @@ export async function createViewport(host: HTMLElement, cb: ViewportCallbacks): 
       gizmo.setMode(mode)
     },
     fit,
+    setPreviewCamera(id) {
+      previewId = id
+    },
     isDragging: () => dragging,
     dispose() {
       disposed = true
