@@ -5,6 +5,7 @@ import { registerWindowComponent } from '@/kit/windows/editorRegistry'
 
 export function registerSceneWindows(): void {
   registerWindowComponent('scene', defineAsyncComponent(() => import('./editor/SceneEditor.vue')))
+  registerWindowComponent('scene3d', defineAsyncComponent(() => import('./scene3d/Scene3DEditor.vue')))
   registerWindowComponent('sceneScriptEditor', defineAsyncComponent(() => import('./script/SceneScriptEditor.vue')))
   registerWindowComponent('sceneScriptGraph', defineAsyncComponent(() => import('./visualScript/VisualScriptGraph.vue')))
   registerWindowComponent('animationWindow', defineAsyncComponent(() => import('./animation/window/AnimationWindow.vue')))

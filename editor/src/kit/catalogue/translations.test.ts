@@ -5,7 +5,7 @@ import { LANGUAGES } from './index'
 // translation (a typo, a renamed English key) is caught as well as one that is missing.
 
 /** Groups that stay English in every language: their keys must be absent so that the English fallback shows. */
-const ENGLISH_ONLY_GROUPS = ['nagScreen', 'scene3dEditor']
+const ENGLISH_ONLY_GROUPS = ['nagScreen']
 
 type Tree = { [key: string]: string | Tree }
 

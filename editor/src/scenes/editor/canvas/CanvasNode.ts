@@ -9,6 +9,7 @@ import { playingClassName } from '../../animation/animatorLayers'
 import { nodeBoxClass, stateClassName } from '../previewStyles'
 import { typeColour } from '../typeColours'
 import { CANVAS_CONTEXT } from './canvasContext'
+import { mountScene3dPreview, mountSpinePreview, readScene3dRoot, readSkeletonAnimationNames, type LivePreview, type SpinePreview } from './livePreviews'
 
 // One node on the canvas, drawn with the element the compiled scene uses for it, inside the wrapper
 // layers the compiled scene puts around it, with its children inside. Geometry is written inline so
@@ -71,6 +72,9 @@ export const CanvasNode = defineComponent({
     onBeforeUnmount(() => {
       if (registeredId) ctx.register(registeredId, null)
       stopParticles()
+      stop3d()
+      stopSpine()
+      if (!props.readonly && props.node.type === 'spine') ctx.reportSpineAnimations(props.node.id, null)
     })
 
     // "Restart animations": every CSS animation in the node's box starts again.
@@ -103,6 +107,118 @@ export const CanvasNode = defineComponent({
       },
       { flush: 'post' },
     )
+
+    const warn = (message: string) => console.warn(message)
+
+    // A 3D view: the file is read when its path changes; the canvas is drawn by the game's 3D player
+    // once the file has been read, and only a changed path or document starts it afresh.
+    const scene3dDoc = ref<Record<string, unknown> | 'loading' | 'missing' | null>(null)
+    let view3d: LivePreview | null = null
+    let view3dRun = 0
+    function stop3d() {
+      view3dRun++
+      view3d?.dispose()
+      view3d = null
+    }
+    watch(
+      () => (props.node.type === 'scene3d' ? String(props.node.props.scene3dPath ?? '') : null),
+      async (path) => {
+        if (!path) {
+          scene3dDoc.value = null
+          return
+        }
+        scene3dDoc.value = 'loading'
+        const b = ctx.backend()
+        const root = b ? await readScene3dRoot(b, path).catch(() => null) : null
+        if (path === props.node.props.scene3dPath) scene3dDoc.value = root ?? 'missing'
+      },
+      { immediate: true },
+    )
+    watch(
+      () => [box.value, scene3dDoc.value] as const,
+      async ([el, doc]) => {
+        stop3d()
+        const run = view3dRun
+        const b = ctx.backend()
+        if (!b || !doc || typeof doc !== 'object' || !(el instanceof HTMLCanvasElement)) return
+        const started = await mountScene3dPreview(el, doc, b, warn).catch((error: unknown) => {
+          warn(String(error))
+          return null
+        })
+        if (run !== view3dRun) started?.dispose()
+        else view3d = started
+      },
+      { flush: 'post' },
+    )
+
+    // A Spine character: the vendor's player in a host element of its own, inside the node's box.
+    const spineHost = ref<HTMLElement | null>(null)
+    const spineStatus = ref<'none' | 'loading' | 'missing' | 'live'>('none')
+    let spineView: SpinePreview | null = null
+    let spineRun = 0
+    function stopSpine() {
+      spineRun++
+      spineView?.dispose()
+      spineView = null
+    }
+    watch(
+      () => {
+        if (props.node.type !== 'spine') return null
+        const p = props.node.props
+        const text = (v: unknown) => (typeof v === 'string' ? v : '')
+        return { host: spineHost.value, skeletonPath: text(p.spineSkeletonPath), atlasPath: text(p.spineAtlasPath), animation: text(p.animation), loop: p.loop !== false, backgroundColor: text(p.backgroundColor) }
+      },
+      async (key, old) => {
+        const samePaths = !!key && !!old && key.skeletonPath === old.skeletonPath && key.atlasPath === old.atlasPath
+        stopSpine()
+        const run = spineRun
+        const b = ctx.backend()
+        if (!key || !key.skeletonPath || !key.atlasPath || !b) {
+          spineStatus.value = 'none'
+          if (!props.readonly && props.node.type === 'spine') ctx.reportSpineAnimations(props.node.id, null)
+          return
+        }
+        if (!samePaths) spineStatus.value = 'loading'
+        let named = samePaths
+        if (!props.readonly && !samePaths) {
+          const names = await readSkeletonAnimationNames(b, key.skeletonPath).catch(() => [])
+          if (run !== spineRun) return
+          ctx.reportSpineAnimations(props.node.id, names)
+          named = names.length > 0
+        }
+        if (!key.host) return
+        const started = await mountSpinePreview(key.host, key, b, warn)
+        if (run !== spineRun) {
+          started?.dispose()
+          return
+        }
+        spineView = started
+        spineStatus.value = started ? 'live' : 'missing'
+        // A binary skeleton's names are known only to the player, once it has loaded the file.
+        if (started && !named && !props.readonly) {
+          for (let i = 0; i < 50 && run === spineRun; i++) {
+            const names = started.animationNames()
+            if (names.length) {
+              ctx.reportSpineAnimations(props.node.id, names)
+              break
+            }
+            await new Promise((r) => setTimeout(r, 200))
+          }
+        }
+      },
+      { immediate: true, flush: 'post' },
+    )
+
+    function spineContent(node: SceneNode): VNode[] {
+      const p = node.props
+      const colour = typeColour('spine')
+      if (!p.spineSkeletonPath || !p.spineAtlasPath) return [placeholder(ctx.t('sceneEditor.canvas.noSkeleton'), colour)]
+      // The host keeps its element while the status changes: a new element would restart the player.
+      const out: VNode[] = [h('div', { key: 'spine-host', class: 'se-spine-host', ref: spineHost, style: { position: 'absolute', inset: '0', pointerEvents: 'none' } })]
+      if (spineStatus.value === 'loading') out.push(h('div', { key: 'spine-status' }, [placeholder(ctx.t('sceneEditor.canvas.loading'), colour)]))
+      else if (spineStatus.value === 'missing') out.push(h('div', { key: 'spine-status' }, [placeholder(ctx.t('sceneEditor.canvas.skeletonNotFound'), colour)]))
+      return out
+    }
 
     function content(node: SceneNode): (VNode | string)[] {
       const p = node.props
@@ -147,15 +263,15 @@ export const CanvasNode = defineComponent({
         }
         case 'scene':
           return instanceContent(node)
-        case 'scene3d':
-          return [placeholder(p.scene3dPath ? fileName(p.scene3dPath) : t('sceneEditor.canvas.noScene'), colour)]
+        case 'scene3d': {
+          const doc = scene3dDoc.value
+          if (!p.scene3dPath || doc === null) return [placeholder(t('sceneEditor.canvas.noScene'), colour)]
+          if (doc === 'loading') return [placeholder(t('sceneEditor.canvas.loading'), colour)]
+          if (doc === 'missing') return [placeholder(t('sceneEditor.canvas.sceneNotFound'), colour)]
+          return []
+        }
         case 'spine':
-          return [
-            placeholder(
-              p.spineSkeletonPath && p.spineAtlasPath ? `${fileName(p.spineSkeletonPath)}${p.animation ? ` · ${String(p.animation)}` : ''}` : t('sceneEditor.canvas.noSkeleton'),
-              colour,
-            ),
-          ]
+          return spineContent(node)
         case 'marker':
         case 'animator':
           return [h('span', { class: ['se-anchor', node.id === ctx.selectedId() && !props.readonly ? 'is-selected' : ''], style: { '--se-type': colour } }, node.type === 'marker' ? '◎' : '▶')]
@@ -236,6 +352,9 @@ export const CanvasNode = defineComponent({
           attrs.type = 'text'
           inner = []
         } else inner = []
+      } else if (node.type === 'scene3d' && !(scene3dDoc.value && typeof scene3dDoc.value === 'object')) {
+        // Until the file is read (or when it cannot be), a box with its placeholder stands in for the canvas.
+        return wrap(h('div', { ...attrs, class: [...classes, 'se-scene3d-waiting'] }, [...content(node), ...children(node)]))
       } else if (node.type === 'particles' || node.type === 'scene3d') {
         attrs.width = Math.max(1, Math.round(cssNumber(node.w, 0)))
         attrs.height = Math.max(1, Math.round(cssNumber(node.h, 0)))

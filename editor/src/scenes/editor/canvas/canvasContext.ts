@@ -1,5 +1,6 @@
 import type { InjectionKey } from 'vue'
 import type { LayerPlan } from '../canvasLayers'
+import type { ProjectBackend } from '@/project/backends/projectBackend'
 import type { SubSceneEntry } from '../sceneEditStore'
 
 // What every node on the canvas needs from the canvas around it.
@@ -15,6 +16,10 @@ export interface CanvasContext {
   subScene: (path: string) => SubSceneEntry
   /** Why a sub-scene could not be read (it does not parse, its tree is broken), or null. */
   subSceneProblem: (path: string) => string | null
+  /** The open project's files, for the live 3D and Spine views. */
+  backend: () => ProjectBackend | null
+  /** The animation names a Spine view's skeleton offers, for the inspector. */
+  reportSpineAnimations: (id: string, names: string[] | null) => void
   /** Text of the interface (catalogue). */
   t: (key: string, values?: Record<string, unknown>) => string
 }
