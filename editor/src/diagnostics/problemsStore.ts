@@ -7,7 +7,7 @@ import { useProjectStore } from '@/project/projectStore'
 import { useEditorStore } from '@/kit/editorStore'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
 import { checkProject } from './checkProject'
-import { loadProjectSnapshot } from './snapshot'
+import { loadProjectSnapshot, type ProjectSnapshot } from './snapshot'
 import type { Diagnostic, Severity } from './codes'
 
 export interface ProblemFile {
@@ -40,10 +40,6 @@ export function groupByFile(problems: readonly Diagnostic[]): ProblemFile[] {
     })
 }
 
-/** Runs the whole-project check over what the backend holds. */
-export async function checkThrough(backend: ProjectBackend): Promise<Diagnostic[]> {
-  return checkProject(await loadProjectSnapshot(backend))
-}
 
 /** Saves come in bursts (save all, a chapter and its node): one check after the burst settles. */
 const SAVE_SETTLE_MS = 300
@@ -52,6 +48,8 @@ export const useProblemsStore = defineStore('problems', () => {
   const project = useProjectStore()
   const workspace = useEditorStore()
   const problems = shallowRef<Diagnostic[]>([])
+  /** What the latest check read: the facts an editor judges its held file against. */
+  const snapshot = shallowRef<ProjectSnapshot | null>(null)
   const checking = ref(false)
   /** Whether a check has finished for the open project (an empty list then means "no problems"). */
   const checked = ref(false)
@@ -70,6 +68,7 @@ export const useProblemsStore = defineStore('problems', () => {
     const mine = ++run
     if (!backend) {
       problems.value = []
+      snapshot.value = null
       checked.value = false
       checking.value = false
       return
@@ -77,8 +76,10 @@ export const useProblemsStore = defineStore('problems', () => {
     checking.value = true
     failed.value = null
     try {
-      const found = await checkThrough(backend)
+      const read = await loadProjectSnapshot(backend)
+      const found = checkProject(read)
       if (mine !== run) return
+      snapshot.value = read
       problems.value = found
       checked.value = true
     } catch (e) {
@@ -93,6 +94,7 @@ export const useProblemsStore = defineStore('problems', () => {
     () => project.activeBackend,
     (backend) => {
       problems.value = []
+      snapshot.value = null
       checked.value = false
       if (backend) void refresh(backend)
       else run++
@@ -113,5 +115,5 @@ export const useProblemsStore = defineStore('problems', () => {
     },
   )
 
-  return { problems, files, counts, checking, checked, failed, refresh }
+  return { problems, snapshot, files, counts, checking, checked, failed, refresh }
 })

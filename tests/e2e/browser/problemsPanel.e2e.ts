@@ -41,6 +41,32 @@ test('a link to a missing node is listed with its code, and clicking it opens th
   const nodeEditor = page.locator('[data-test=node-editor-window]')
   await nodeEditor.waitFor()
   await expect.poll(() => nodeEditor.locator('.cm-content').textContent(), { timeout: 5000 }).toContain('the cellar')
+
+  // the chapter marks the node with its problems and draws its link to nowhere as broken
+  await page.evaluate(() => {
+    const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, any> } } } } }).__vue_app__
+    app.config.globalProperties.$pinia._s.get('story').editingNodeId = null
+  })
+  await nodeEditor.waitFor({ state: 'detached' })
+  const badge = page.locator('[data-node-id="hall"] [data-test=node-problems]')
+  await badge.waitFor()
+  expect(await badge.getAttribute('data-severity')).toBe('error')
+  expect(await badge.textContent()).toContain('1')
+  expect(await page.locator('[data-node-id="start"] [data-test=node-problems]').count()).toBe(0)
+  expect(await page.locator('[data-test=broken-edge]').count()).toBe(1)
+  expect(await page.locator('[data-test=broken-edge] path').first().evaluate((p) => getComputedStyle(p).strokeDasharray)).not.toBe('none')
+  await screenshot(page, 'chapter-problem-badges-dark')
+  await page.getByRole('button', { name: 'Project menu' }).click()
+  await page.getByRole('menuitem', { name: 'Theme' }).hover()
+  await page.getByRole('menuitem', { name: 'Light' }).click()
+  await screenshot(page, 'chapter-problem-badges-light')
+  await page.setViewportSize({ width: 390, height: 800 })
+  await page.waitForTimeout(300)
+  await screenshot(page, 'chapter-problem-badges-narrow-light')
+  await page.getByRole('button', { name: 'Project menu' }).click()
+  await page.getByRole('menuitem', { name: 'Problems' }).click()
+  await panel.waitFor()
+  await screenshot(page, 'problems-panel-narrow-light')
   expect(errors).toEqual([])
   await context.close()
 })
