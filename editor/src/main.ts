@@ -6,6 +6,7 @@ import '@/kit/theme/base.css'
 import { i18n } from '@/kit/catalogue'
 import { startEditor } from '@/shell/startup'
 import { registerBuildWindow } from '@/build/registerBuildWindow'
+import { registerProblemsWindow } from '@/diagnostics/registerProblemsWindow'
 import { registerNarrativeWindows } from '@/narrative/narrativeWindows'
 import { registerSceneWindows } from '@/scenes/sceneWindows'
 import { registerFileManager } from '@/project/fileManager/registerFileManager'
@@ -23,4 +24,5 @@ const pinia = createPinia()
 app.use(pinia)
 app.use(i18n)
 registerBuildWindow()
+registerProblemsWindow()
 void startEditor(app, pinia, '#app')

@@ -41,5 +41,9 @@ export function registerBuildWindow(): void {
         return result.ok ? { ok: true, zipBlob: result.archive.blob } : result
       },
     },
+    async (backend) => {
+      const [{ loadProjectSnapshot }, { checkProject }] = await Promise.all([import('@/diagnostics/snapshot'), import('@/diagnostics/checkProject')])
+      return checkProject(await loadProjectSnapshot(backend))
+    },
   )
 }

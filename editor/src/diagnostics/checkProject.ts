@@ -1,6 +1,6 @@
 // The whole project's check: every node's markup with what the project has, the story graph of every
 // chapter, the references of scenes and characters, the scenes' scripts, and assets nothing uses.
-import { parseChapter } from '@/narrative/chapterDocument'
+import { parseChapter, type ChapterDocument } from '@/narrative/chapterDocument'
 import { linkTargets } from '@/narrative/linkGraph'
 import { readSceneDocument } from '@/scenes/sceneDocument'
 import { walkNodes } from '@/scenes/sceneTree'
@@ -115,11 +115,15 @@ function checkChapter(file: SnapshotFile, facts: Facts, out: Diagnostic[]): void
     out.push(diagnostic('ZV2007', file.path, {}, { message: parsed.error }))
     return
   }
-  const nodes = parsed.chapter.nodes
+  checkChapterNodes(file.path, parsed.chapter, facts, out)
+}
+
+function checkChapterNodes(path: string, chapter: ChapterDocument, facts: Facts, out: Diagnostic[]): void {
+  const nodes = chapter.nodes
   const ids = new Set<string>()
   const seen = new Set<string>()
   for (const node of nodes) {
-    if (seen.has(node.id)) out.push(diagnostic('ZV2005', file.path, { nodeId: node.id }, { id: node.id }))
+    if (seen.has(node.id)) out.push(diagnostic('ZV2005', path, { nodeId: node.id }, { id: node.id }))
     seen.add(node.id)
     ids.add(node.id)
   }
@@ -127,14 +131,14 @@ function checkChapter(file: SnapshotFile, facts: Facts, out: Diagnostic[]): void
   for (const node of nodes) {
     const content = typeof node.content === 'string' ? node.content : ''
     for (const f of checkMarkup(content, context)) {
-      out.push(diagnostic(f.code, file.path, { text: content, from: f.from, to: f.to, nodeId: node.id }, f.args))
+      out.push(diagnostic(f.code, path, { text: content, from: f.from, to: f.to, nodeId: node.id }, f.args))
     }
   }
   const starts = nodes.filter((n) => n.isStartNode === true)
   if (starts.length === 0) {
-    if (nodes.length > 0) out.push(diagnostic('ZV2003', file.path, {}, { chapter: parsed.chapter.name ?? assetKey(file.path) }))
+    if (nodes.length > 0) out.push(diagnostic('ZV2003', path, {}, { chapter: chapter.name ?? assetKey(path) }))
   } else {
-    if (starts.length > 1) out.push(diagnostic('ZV2004', file.path, { nodeId: starts[1].id }, { count: starts.length }))
+    if (starts.length > 1) out.push(diagnostic('ZV2004', path, { nodeId: starts[1].id }, { count: starts.length }))
     const byId = new Map(nodes.map((n) => [n.id, n]))
     const reached = new Set<string>([starts[0].id])
     const queue = [starts[0].id]
@@ -147,11 +151,11 @@ function checkChapter(file: SnapshotFile, facts: Facts, out: Diagnostic[]): void
         }
       }
     }
-    for (const node of nodes) if (!reached.has(node.id)) out.push(diagnostic('ZV2002', file.path, { nodeId: node.id }, { id: node.id }))
+    for (const node of nodes) if (!reached.has(node.id)) out.push(diagnostic('ZV2002', path, { nodeId: node.id }, { id: node.id }))
   }
-  const key = assetKey(file.path)
-  const started = facts.sceneTexts.some((t) => t.includes(key) || t.includes(file.path))
-  if (!started) out.push(diagnostic('ZV2006', file.path, {}, { key }))
+  const key = assetKey(path)
+  const started = facts.sceneTexts.some((t) => t.includes(key) || t.includes(path))
+  if (!started) out.push(diagnostic('ZV2006', path, {}, { key }))
 }
 
 interface SceneInfo {
@@ -268,9 +272,32 @@ function checkUnusedAssets(snapshot: ProjectSnapshot, out: Diagnostic[]): void {
   }
 }
 
+// What the project has changes far less often than a chapter being edited: its facts are kept
+// per snapshot, so that checking the held chapter after each edit reads only that chapter.
+const factsBySnapshot = new WeakMap<ProjectSnapshot, Facts>()
+
+function factsOf(snapshot: ProjectSnapshot): Facts {
+  let facts = factsBySnapshot.get(snapshot)
+  if (!facts) {
+    facts = gatherFacts(snapshot)
+    factsBySnapshot.set(snapshot, facts)
+  }
+  return facts
+}
+
+/**
+ * The problems of one chapter as it is held in the editor (not as its file last was), judged
+ * against what the project had when `snapshot` was read: its nodes' markup and its story graph.
+ */
+export function checkHeldChapter(path: string, chapter: ChapterDocument, snapshot: ProjectSnapshot): Diagnostic[] {
+  const out: Diagnostic[] = []
+  checkChapterNodes(path, chapter, factsOf(snapshot), out)
+  return out
+}
+
 /** Every problem of the project, by file, then in the order of the file. */
 export function checkProject(snapshot: ProjectSnapshot): Diagnostic[] {
-  const facts = gatherFacts(snapshot)
+  const facts = factsOf(snapshot)
   const paths = new Set(snapshot.files.map((f) => f.path))
   const scenesByName = new Map(snapshot.files.filter((f) => f.kind === 'scene').map((f) => [subSceneName(f.path), f.path]))
   const out: Diagnostic[] = []

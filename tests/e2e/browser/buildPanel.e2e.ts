@@ -82,3 +82,30 @@ test('the Build window builds the open project and offers "<name>_build.zip"', a
   expect(errors).toEqual([])
   await context.close()
 })
+
+test('a project with an error is not built until "Build anyway"; the log lists the problems first', async () => {
+  const { context, page, errors } = await newPage(editor.browser)
+  await page.goto(editor.url)
+  await createBlankProject(page, 'Checked Game')
+  const chapterPath = ['assets', 'chapters', 'first_chapter.zvcp']
+  const chapter = await readStoredJson<{ nodes: Array<Record<string, unknown>> }>(page, 'Checked Game', chapterPath)
+  chapter.nodes[0].content = `${String(chapter.nodes[0].content ?? '')} <link nowhere>On</link>`
+  await writeStored(page, 'Checked Game', chapterPath, JSON.stringify(chapter, null, 2))
+
+  await openBuildWindow(page)
+  const panel = page.getByRole('dialog', { name: 'Build' })
+  await panel.getByRole('button', { name: 'Build Project' }).click()
+  await panel.locator('[data-test=refused]').waitFor()
+  const log = (await panel.locator('[data-test=log]').textContent()) ?? ''
+  expect(log).toContain('error ZV2001 Link to the node "nowhere"')
+  expect(log).toContain('warning ZV2006')
+  await screenshot(page, 'build-panel-refused')
+
+  // built anyway, the build runs (and stops where the blank project does: it has no start scene)
+  await panel.getByRole('button', { name: 'Build anyway' }).click()
+  await panel.locator('[data-test=error]').waitFor()
+  expect(await panel.locator('[data-test=error]').textContent()).toContain('No start scene configured')
+  expect(await panel.locator('[data-test=refused]').count()).toBe(0)
+  expect(errors).toEqual([])
+  await context.close()
+})

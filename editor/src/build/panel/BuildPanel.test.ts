@@ -7,6 +7,18 @@ import BuildPanel from './BuildPanel.vue'
 import { builtArchive, connectBuildPanel, useBuildPanelStore, type BuildProjectAccess } from './buildPanelStore'
 import type { BuildManager } from './buildPanelStore'
 import type { BuildOptions, BuildResult } from '../buildTypes'
+import { preBuildDecision } from './preBuildCheck'
+import type { Diagnostic, DiagnosticCode, Severity } from '@/diagnostics/codes'
+
+const problem = (code: DiagnosticCode, severity: Severity, args: Record<string, string> = {}): Diagnostic => ({
+  code,
+  severity,
+  path: 'assets/chapters/one.zvcp',
+  nodeId: 'start',
+  line: 1,
+  column: 4,
+  args,
+})
 
 function project(settings: Record<string, unknown> = {}, open = true) {
   const written: Record<string, unknown>[] = []
@@ -138,5 +150,65 @@ describe('build panel', () => {
     expect(wrapper.find('[data-test=copy]').attributes('data-copied')).toBe('true')
     await vi.advanceTimersByTimeAsync(2000)
     expect(wrapper.find('[data-test=copy]').attributes('data-copied')).toBe('false')
+  })
+
+  test('the check comes first: errors refuse the build until "Build anyway", warnings are listed and the build goes ahead', async () => {
+    const { m, calls, finish } = manager({ ok: true, zipBlob: new Blob(['zip']) })
+    let found: Diagnostic[] = [problem('ZV2001', 'error', { target: 'cellar' }), problem('ZV2002', 'warning', { id: 'start' }), problem('ZV3006', 'info', { path: 'x.png' })]
+    connectBuildPanel(project().access, m, async () => found)
+    const wrapper = render()
+    await wrapper.find('[data-test=build]').trigger('click')
+    await flushPromises()
+    expect(calls).toEqual([])
+    expect(useBuildPanelStore().status).toBe('refused')
+    const log = wrapper.find('[data-test=log]').text()
+    expect(log).toContain('assets/chapters/one.zvcp#start:1:4: error ZV2001 Link to the node "cellar", which this chapter does not have.')
+    expect(log).toContain('warning ZV2002')
+    expect(log).not.toContain('ZV3006')
+    expect(wrapper.find('[data-test=refused]').text()).toContain('The check found 1 error, so the build did not start.')
+
+    await wrapper.find('[data-test=build-anyway]').trigger('click')
+    await flushPromises()
+    expect(calls).toHaveLength(1)
+    finish()
+    await flushPromises()
+    expect(wrapper.find('[data-test=done]').exists()).toBe(true)
+
+    // with only warnings, the build starts at once after listing them
+    found = [problem('ZV2002', 'warning', { id: 'start' })]
+    await wrapper.find('[data-test=build]').trigger('click')
+    await flushPromises()
+    expect(calls).toHaveLength(2)
+    expect(wrapper.find('[data-test=log]').text()).toContain('The check found 1 warning; the build goes ahead.')
+    finish()
+    await flushPromises()
+  })
+
+  test('a check that fails says so and does not stop the build', async () => {
+    const { m, calls, finish } = manager({ ok: true, zipBlob: new Blob(['zip']) })
+    connectBuildPanel(project().access, m, async () => {
+      throw new Error('disk gone')
+    })
+    const wrapper = render()
+    await wrapper.find('[data-test=build]').trigger('click')
+    await flushPromises()
+    expect(calls).toHaveLength(1)
+    expect(wrapper.find('[data-test=log]').text()).toContain('The project could not be checked (disk gone); the build goes ahead.')
+    finish()
+    await flushPromises()
+  })
+})
+
+describe('the decision before a build', () => {
+  test.each([
+    ['nothing found', [], false, true],
+    ['only warnings and notes', [problem('ZV2002', 'warning'), problem('ZV3006', 'info')], false, true],
+    ['an error', [problem('ZV2002', 'warning'), problem('ZV2001', 'error')], false, false],
+    ['an error, built anyway', [problem('ZV2001', 'error')], true, true],
+  ] as const)('%s', (_name, found, force, proceed) => {
+    const decision = preBuildDecision(found, force)
+    expect(decision.proceed).toBe(proceed)
+    expect(decision.errors.every((d) => d.severity === 'error')).toBe(true)
+    expect(decision.errors.length + decision.warnings.length).toBe(found.filter((d) => d.severity !== 'info').length)
   })
 })

@@ -5,6 +5,10 @@ import type { BuildManager as FullBuildManager } from '../buildPipeline'
 import { logLine } from '../buildLogFormat'
 import { archiveFileName } from '../buildNames'
 import type { BuildLogEntry, BuildTargetId } from '../buildTypes'
+import type { Diagnostic } from '@/diagnostics/codes'
+import { diagnosticLine } from '@/diagnostics/messages'
+import { t } from '@/kit/catalogue'
+import { preBuildDecision } from './preBuildCheck'
 
 /** What the panel needs of the pipeline: a build whose archive it can offer for download. */
 export type BuildManager = Pick<FullBuildManager, 'build'>
@@ -19,19 +23,25 @@ export interface BuildProjectAccess {
   openProjectSettings(tab: 'build'): void
 }
 
-export type BuildPanelStatus = 'idle' | 'building' | 'done' | 'error'
+/** `refused`: the project check found errors and the author has not chosen to build anyway. */
+export type BuildPanelStatus = 'idle' | 'building' | 'done' | 'error' | 'refused'
+
+/** The whole-project check, run before each build. */
+export type ProjectChecker = (backend: ProjectBackend) => Promise<Diagnostic[]>
 
 interface Wiring {
   project: BuildProjectAccess | null
   manager: BuildManager | null
+  check: ProjectChecker | null
 }
 
 // Outside the reactive state: a backend or a manager must not be turned into proxies.
-const wiring: Wiring = { project: null, manager: null }
+const wiring: Wiring = { project: null, manager: null, check: null }
 
-export function connectBuildPanel(project: BuildProjectAccess, manager: BuildManager): void {
+export function connectBuildPanel(project: BuildProjectAccess, manager: BuildManager, check: ProjectChecker | null = null): void {
   wiring.project = project
   wiring.manager = manager
+  wiring.check = check
 }
 
 export const targetLabelKey = (id: BuildTargetId) =>
@@ -49,6 +59,8 @@ export const useBuildPanelStore = defineStore('buildPanel', {
     /** the "No project open." notice */
     noProject: false,
     copied: false,
+    /** How many errors the check found when it refused the build. */
+    refusedErrors: 0,
   }),
   getters: {
     targets: () => BUILD_TARGETS.filter((t) => t.available),
@@ -64,7 +76,8 @@ export const useBuildPanelStore = defineStore('buildPanel', {
       this.minify = (await project.readSetting<unknown>('build.minify', true)) !== false
     },
 
-    async startBuild() {
+    /** Builds after the project check; `force` builds despite its errors ("Build anyway"). */
+    async startBuild(force = false) {
       if (this.status === 'building') return
       const project = wiring.project
       if (!project?.isOpen() || !wiring.manager) {
@@ -76,8 +89,10 @@ export const useBuildPanelStore = defineStore('buildPanel', {
       this.log = []
       this.progress = 0
       this.error = ''
+      this.refusedErrors = 0
       archive = null
       try {
+        if (wiring.check && !(await this.checkFirst(project.backend(), force))) return
         await project.writeSettings({ 'build.buildType': this.mode, 'build.minify': this.minify })
         const result = await wiring.manager.build({
           targetId: this.targetId,
@@ -97,6 +112,31 @@ export const useBuildPanelStore = defineStore('buildPanel', {
         this.error = e instanceof Error ? e.message : String(e)
         this.status = 'error'
       }
+    },
+
+    /** Lists the check's errors and warnings in the log; false when its errors stop the build. */
+    async checkFirst(backend: ProjectBackend | undefined, force: boolean): Promise<boolean> {
+      if (!wiring.check || !backend) return true
+      const note = (level: BuildLogEntry['level'], message: string) => this.log.push({ level, message, time: Date.now() })
+      note('step', t('problems.build.checking'))
+      let found: Diagnostic[]
+      try {
+        found = await wiring.check(backend)
+      } catch (e) {
+        note('warn', t('problems.build.checkFailed', { reason: e instanceof Error ? e.message : String(e) }))
+        return true
+      }
+      const decision = preBuildDecision(found, force)
+      for (const d of decision.errors) note('error', diagnosticLine(d))
+      for (const d of decision.warnings) note('warn', diagnosticLine(d))
+      if (!decision.proceed) {
+        this.refusedErrors = decision.errors.length
+        note('error', t('problems.build.refused', { n: decision.errors.length }, decision.errors.length))
+        this.status = 'refused'
+        return false
+      }
+      if (decision.warnings.length) note('info', t('problems.build.warningsFirst', { n: decision.warnings.length }, decision.warnings.length))
+      return true
     },
 
     async copyLog() {

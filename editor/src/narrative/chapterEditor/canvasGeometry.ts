@@ -12,6 +12,10 @@ export const HANDLE_X = CARD_WIDTH
 export const HANDLE_Y = CARD_HEIGHT / 2
 export const HANDLE_HIT_RADIUS = 12
 export const BROKEN_BADGE = { x: 110, y: -14, w: 40, h: 28 } as const
+/** The count of a node's problems, on the card's lower right corner. */
+export const PROBLEM_BADGE = { x: 118, y: CARD_HEIGHT - 12, w: 40, h: 24 } as const
+/** How far a link to a missing node reaches out of its card before it breaks off. */
+export const BROKEN_STUB_LENGTH = 70
 export const LONG_PRESS_MS = 500
 export const DOUBLE_TAP_MS = 300
 export const TARGET_RING_RADIUS = 36
@@ -239,6 +243,20 @@ export function edgeShape(source: Placed, target: Placed, twoWay = false): EdgeS
 }
 
 export const polygonPoints = (points: Point[]) => points.map(pt).join(' ')
+
+/**
+ * A link to a node that does not exist: a short curve out of the card's right side that ends in a
+ * cross instead of an arrow. Several fan out downwards so each can be told apart.
+ */
+export function brokenLinkStub(source: Placed, index: number): { d: string; cross: string } {
+  const start = { x: source.x + HANDLE_X, y: source.y + HANDLE_Y }
+  const end = { x: start.x + BROKEN_STUB_LENGTH, y: start.y + 18 + index * 16 }
+  const c = 5
+  return {
+    d: `M ${pt(start)} C ${pt({ x: start.x + 35, y: start.y })} ${pt({ x: end.x - 30, y: end.y })} ${pt(end)}`,
+    cross: `M ${pt({ x: end.x - c, y: end.y - c })} L ${pt({ x: end.x + c, y: end.y + c })} M ${pt({ x: end.x - c, y: end.y + c })} L ${pt({ x: end.x + c, y: end.y - c })}`,
+  }
+}
 
 /** The live curve of a connection being dragged from a handle to the pointer. */
 export function connectionDragPath(start: Point, pointer: Point): string {

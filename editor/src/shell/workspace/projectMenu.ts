@@ -25,6 +25,7 @@ export function toolItems(a: Pick<ProjectMenuActions, 'openTool'>, dividerBefore
     { label: t('menu.fontManager'), icon: 'type', action: () => a.openTool('fontManager') },
     { label: t('menu.variablesManager'), icon: 'braces', action: () => a.openTool('variablesManager') },
     { label: t('characterList.title'), icon: 'user', action: () => a.openTool('characterList') },
+    { label: t('problems.title'), icon: 'warning', action: () => a.openTool('problems') },
   ]
 }
 

@@ -14,7 +14,8 @@ export type ToolWindow =
   | 'projectSettings'
   | 'preferences'
   | 'buildManager'
-export const TOOL_WINDOWS: ToolWindow[] = ['styleEditor', 'fontManager', 'variablesManager', 'characterList', 'projectSettings', 'preferences', 'buildManager']
+  | 'problems'
+export const TOOL_WINDOWS: ToolWindow[] = ['styleEditor', 'fontManager', 'variablesManager', 'characterList', 'projectSettings', 'preferences', 'buildManager', 'problems']
 
 export interface WindowKind {
   size: Size
@@ -47,6 +48,7 @@ const TOOL_KINDS: Record<ToolWindow, WindowKind> = {
   fontManager: { size: { w: 520, h: 400 }, placement: 'cascade', icon: 'type', asksBeforeClose: false },
   variablesManager: { size: { w: 600, h: 400 }, placement: 'cascade', icon: 'braces', asksBeforeClose: false },
   characterList: { size: { w: 380, h: 420 }, placement: 'cascade', icon: 'user', asksBeforeClose: false, titleKey: 'characterList.title' },
+  problems: { size: { w: 560, h: 420 }, placement: 'cascade', icon: 'warning', asksBeforeClose: false, titleKey: 'problems.title' },
 }
 
 export function isToolWindow(id: string): id is ToolWindow {
