@@ -31,7 +31,7 @@
 //   opener.revealItemInDir { path }                          -> null
 //   opener.openUrl       { url }                             -> null (http:, https:, mailto:, tel: only)
 //   path.tempDir         {}                                  -> string
-//   path.documentDir     {}                                  -> string (the user's documents folder, else home)
+//   path.documentDir     {}                                  -> string (the user's documents folder, else ~/Documents, else home)
 //   path.join            { paths: string[] }                 -> string
 //   window.create        { label, url, title?, width?, height? } -> null (label "game-preview", url on 127.0.0.1 only)
 //   window.getByLabel    { label }                           -> HostWindowInfo | null

@@ -256,7 +256,11 @@ int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
   BridgeConfig config;
   config.allowedFolders = allowedFolders();
   config.tempDir = g_get_tmp_dir();
+  // Without a configured documents folder, a plain ~/Documents is still where an author looks for projects.
+  const std::filesystem::path homeDocuments = std::filesystem::path(g_get_home_dir()) / "Documents";
+  std::error_code noDocuments;
   if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) config.documentsDir = documents;
+  else if (std::filesystem::is_directory(homeDocuments, noDocuments)) config.documentsDir = homeDocuments;
   else config.documentsDir = g_get_home_dir();
   config.workerThreads = std::max(2u, std::thread::hardware_concurrency());
   config.log = [](std::string_view message) { std::fprintf(stderr, "zarvok: %.*s\n", int(message.size()), message.data()); };
