@@ -210,9 +210,9 @@ test('a node is written in the node editor: markup, completion, snippets, its ow
   await page.keyboard.press('Enter')
   const content = async () => nodeOf((await story(page)).chapter, 'start').content
   await expect.poll(content).toBe('This is the beginning of a <b>dark</b> tale. [Pause(2)]')
-  // The markup is coloured by the game's reading of it.
-  expect(await win.locator('.dz-tag').allTextContents()).toEqual(['<b', '>', '</b', '>'])
-  expect(await win.locator('.dz-actionName').allTextContents()).toEqual(['Pause'])
+  // The markup is coloured by the game's reading of it, once typing pauses.
+  await expect.poll(() => win.locator('.dz-tag').allTextContents()).toEqual(['<b', '>', '</b', '>'])
+  await expect.poll(() => win.locator('.dz-actionName').allTextContents()).toEqual(['Pause'])
 
   // A link from the toolbar around the word before the caret; the link is derived at once.
   await page.keyboard.type(' hall')
