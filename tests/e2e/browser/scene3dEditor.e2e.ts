@@ -50,7 +50,8 @@ test('open the fixture 3D scene, move the box, save: the file changed by exactly
   )
   const window3d = page.locator('[data-test=scene3d-editor]')
   await window3d.waitFor({ timeout: 15_000 })
-  expect(await page.locator('[data-test=scene3d-row] .s3d-name').allTextContents()).toEqual(['Root', 'mes-box', 'lgh-sun', 'cam-main'])
+  // The window shows before the file is read; the tree fills in once it is.
+  await expect.poll(() => page.locator('[data-test=scene3d-row] .s3d-name').allTextContents(), { timeout: 15_000 }).toEqual(['Root', 'mes-box', 'lgh-sun', 'cam-main'])
   await expect.poll(() => viewportColours(page), { timeout: 15_000 }).toBeGreaterThan(2)
   // Opening is no change.
   expect(await page.locator('[data-test=scene3d-save]').getAttribute('class'), { timeout: 10_000 }).not.toContain('is-primary')
