@@ -1,6 +1,7 @@
 // `zarvok check`: the project's problems, as the editor's diagnostics find them, one line each or as
 // JSON, with an exit status an author's CI can act on. `zarvok build` runs the same check first.
 import path from 'node:path'
+import { performance } from 'node:perf_hooks'
 import { checkProject } from '../../editor/src/diagnostics/checkProject'
 import { loadProjectSnapshot } from '../../editor/src/diagnostics/snapshot'
 import { englishLine as diagnosticLine, englishMessage as diagnosticMessage } from '../../editor/src/diagnostics/englishText'
@@ -31,7 +32,15 @@ export async function runCheck(args: CheckCommand, io: CliIo): Promise<number> {
     io.err(`zarvok: "${args.folder}" is not a Zarvok project (no project.json)`)
     return 2
   }
-  const found = checkProject(await loadProjectSnapshot(backend))
+  const begun = performance.now()
+  const snapshot = await loadProjectSnapshot(backend)
+  const read = performance.now()
+  const found = checkProject(snapshot)
+  if (process.env.ZARVOK_CHECK_TIMES) {
+    // for the benchmark: where the whole command's time goes (node's clock starts with the process)
+    const ms = (t: number) => t.toFixed(1)
+    io.err(`times: started ${ms(begun)} ms, read ${ms(read - begun)} ms, checked ${ms(performance.now() - read)} ms`)
+  }
   const n = counts(found)
   if (args.format === 'json') {
     const problems = found.map((d) => ({

@@ -1,5 +1,7 @@
-// Bundles the command line into one self-contained ES module for Node: build/cli/zarvok.mjs.
-// Everything, npm packages included, goes into the bundle, so the launcher needs nothing but node.
+// Bundles the command line into self-contained ES modules for Node: build/cli/zarvok.mjs, which loads
+// each command's code from build/cli/chunks/ only when that command runs (node compiles every module it
+// loads, and `check` should not compile the build pipeline). Everything, npm packages included, goes
+// into the bundle, so the launcher needs nothing but node.
 import { defineConfig } from 'vite'
 import { fileURLToPath } from 'node:url'
 import { readFileSync } from 'node:fs'
@@ -28,7 +30,7 @@ export default defineConfig({
     rolldownOptions: {
       // JavaScript plugin timings are noise for a bundle this size
       checks: { pluginTimings: false },
-      output: { entryFileNames: 'zarvok.mjs', format: 'es', codeSplitting: false },
+      output: { entryFileNames: 'zarvok.mjs', chunkFileNames: 'chunks/[name]-[hash].mjs', format: 'es' },
     },
   },
 })

@@ -2,6 +2,8 @@
 // tokenising the same node texts with the game's tokenizer alone, measured in the same run. The
 // command is timed whole, as an author's CI runs it: node start, bundle load, reading the folder,
 // the check and the JSON output; a run of `--help` shows what node start and bundle load cost alone.
+// The command also reports, in process, when it started checking and how long reading the folder and
+// the check itself took (ZARVOK_CHECK_TIMES), so that start-up and checking can be told apart.
 import { spawnSync } from 'node:child_process'
 import fs from 'node:fs'
 import os from 'node:os'
@@ -101,17 +103,22 @@ const tokeniseMs = time(() => {
 let problems = 0
 const bundle = path.join(repoRoot, 'build/cli/zarvok.mjs')
 if (!fs.existsSync(bundle)) throw new Error(`no ${bundle}: run make editor first`)
+const TIMES = /times: started ([\d.]+) ms, read ([\d.]+) ms, checked ([\d.]+) ms/
 const command = (args: string[]) => {
   const runs: number[] = []
+  const inProcess: { started: number; read: number; checked: number }[] = []
   let out = ''
-  for (let i = 0; i < 3; i++) {
+  for (let i = 0; i < 5; i++) {
     const t0 = performance.now()
-    const r = spawnSync(process.execPath, [bundle, ...args], { encoding: 'utf8', env: { ...process.env, ZARVOK_HOME: repoRoot }, maxBuffer: 1 << 28 })
+    const r = spawnSync(process.execPath, [bundle, ...args], { encoding: 'utf8', env: { ...process.env, ZARVOK_HOME: repoRoot, ZARVOK_CHECK_TIMES: '1' }, maxBuffer: 1 << 28 })
     runs.push(performance.now() - t0)
     if (r.status === 2 || r.error) throw new Error(`zarvok ${args[0]} failed: ${r.stderr}`)
     out = r.stdout
+    const m = TIMES.exec(r.stderr)
+    if (m) inProcess.push({ started: Number(m[1]), read: Number(m[2]), checked: Number(m[3]) })
   }
-  return { ms: median(runs), out }
+  const mid = (pick: (t: (typeof inProcess)[number]) => number) => (inProcess.length ? median(inProcess.map(pick)) : NaN)
+  return { ms: median(runs), out, started: mid((t) => t.started), read: mid((t) => t.read), checked: mid((t) => t.checked) }
 }
 const startMs = command(['--help']).ms
 const check = command(['check', dir, '--format', 'json'])
@@ -124,4 +131,8 @@ console.log(`project: ${NODES} nodes in ${CHAPTERS} chapters (${kb.toFixed(0)} K
 console.log(`Tokenise alone (floor):           ${tokeniseMs.toFixed(1)} ms`)
 console.log(`bin/zarvok --help (start only):    ${startMs.toFixed(1)} ms`)
 console.log(`bin/zarvok check, whole command:   ${check.ms.toFixed(1)} ms`)
-console.log(`ratio (check less start / Tokenise): ${((check.ms - startMs) / tokeniseMs).toFixed(2)}x`)
+console.log(`  in process: checking began at     ${check.started.toFixed(1)} ms (node start and loading the check)`)
+console.log(`  in process: reading the folder    ${check.read.toFixed(1)} ms`)
+console.log(`  in process: the check itself      ${check.checked.toFixed(1)} ms`)
+console.log(`ratio (check itself / Tokenise):    ${(check.checked / tokeniseMs).toFixed(2)}x`)
+console.log(`load while measuring (1, 5, 15 min): ${os.loadavg().map((l) => l.toFixed(2)).join(', ')} on ${os.availableParallelism()} cores`)

@@ -61,12 +61,28 @@ interface Scope {
 
 /** Every problem of a node's markup, in text order of the constructs found. */
 export function checkMarkup(text: string, context: MarkupContext = {}): MarkupFinding[] {
-  const scope: Scope = { context, loopVariables: new Set(), out: [] }
-  checkText(String(text ?? ''), 0, scope)
-  return scope.out.sort((a, b) => a.from - b.from || a.to - b.to)
+  return checkMarkupTokens(text, context).findings
 }
 
-function checkText(text: string, offset: number, scope: Scope): void {
+/** The problems, with the passage's top-level tokens, for callers that read the passage further. */
+export function checkMarkupTokens(text: string, context: MarkupContext = {}): { findings: MarkupFinding[]; tokens: Token[] } {
+  const scope: Scope = { context, loopVariables: new Set(), out: [] }
+  const tokens = checkText(String(text ?? ''), 0, scope)
+  return { findings: scope.out.sort((a, b) => a.from - b.from || a.to - b.to), tokens }
+}
+
+// The action table is fixed for the life of the page; asking the language copies an entry each time.
+const signatures = new Map<string, ReturnType<typeof language.ActionSignature>>()
+function signatureOf(name: string) {
+  let signature = signatures.get(name)
+  if (signature === undefined) {
+    signature = language.ActionSignature(name)
+    if (signatures.size < 1000) signatures.set(name, signature)
+  }
+  return signature
+}
+
+function checkText(text: string, offset: number, scope: Scope): Token[] {
   const ranges: [number, number][] = []
   const problems: LexProblem[] = []
   const tokens = language.Tokenise(text, ranges, problems)
@@ -106,13 +122,14 @@ function checkText(text: string, offset: number, scope: Scope): void {
     }
   })
   for (const tag of open) push('ZV1002', tag.from, tag.to, { name: tag.name })
+  return tokens
 }
 
 type Push = (code: DiagnosticCode, from: number, to: number, args?: Record<string, string | number>) => void
 
 function checkAction(raw: string, from: number, to: number, push: Push, context: MarkupContext): void {
   const action = language.ParseAction(raw)
-  const signature = language.ActionSignature(action.name)
+  const signature = signatureOf(action.name)
   const inner = raw.slice(1, -1)
   const open = inner.indexOf('(')
   if (open >= 0 && language.MatchParen(inner, open) < 0) {

@@ -1,14 +1,14 @@
 // The whole project's check: every node's markup with what the project has, the story graph of every
 // chapter, the references of scenes and characters, the scenes' scripts, and assets nothing uses.
 import { parseChapter, type ChapterDocument } from '@/narrative/chapterDocument'
-import { linkTargets } from '@/narrative/linkGraph'
+import { linkTargetsOfTokens } from '@/narrative/linkGraph'
 import { readSceneDocument } from '@/scenes/sceneDocument'
 import { walkNodes } from '@/scenes/sceneTree'
 import { domKey } from '@/scenes/nodeIds'
 import { parseHandlerRef } from '@/scenes/handlerRef'
 import { subSceneName } from '@/scenes/compiler/names'
 import type { SceneNode } from '@/scenes/sceneTypes'
-import { checkMarkup, type MarkupContext } from './checkMarkup'
+import { checkMarkupTokens, type MarkupContext } from './checkMarkup'
 import { checkSceneScript } from './sceneScripts'
 import { severityOf, type Diagnostic, type DiagnosticCode } from './codes'
 import type { ProjectSnapshot, SnapshotFile } from './snapshot'
@@ -128,11 +128,15 @@ function checkChapterNodes(path: string, chapter: ChapterDocument, facts: Facts,
     ids.add(node.id)
   }
   const context: MarkupContext = { ...facts.context, nodeIds: ids }
+  // each node is tokenised once: its markup rules and its links for the graph read the same tokens
+  const links = new Map<string, string[]>()
   for (const node of nodes) {
     const content = typeof node.content === 'string' ? node.content : ''
-    for (const f of checkMarkup(content, context)) {
+    const { findings, tokens } = checkMarkupTokens(content, context)
+    for (const f of findings) {
       out.push(diagnostic(f.code, path, { text: content, from: f.from, to: f.to, nodeId: node.id }, f.args))
     }
+    links.set(node.id, linkTargetsOfTokens(tokens))
   }
   const starts = nodes.filter((n) => n.isStartNode === true)
   if (starts.length === 0) {
@@ -142,9 +146,8 @@ function checkChapterNodes(path: string, chapter: ChapterDocument, facts: Facts,
     const byId = new Map(nodes.map((n) => [n.id, n]))
     const reached = new Set<string>([starts[0].id])
     const queue = [starts[0].id]
-    while (queue.length) {
-      const node = byId.get(queue.shift()!)
-      for (const target of linkTargets(node?.content)) {
+    for (let next = 0; next < queue.length; next++) {
+      for (const target of links.get(queue[next]) ?? []) {
         if (byId.has(target) && !reached.has(target)) {
           reached.add(target)
           queue.push(target)

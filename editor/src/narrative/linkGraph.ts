@@ -64,8 +64,13 @@ function scan(tokens: Token[], found: Found, depth: number): void {
 
 /** Every link target in a passage: link tags first, then options, then auto links, each in text order. */
 export function linkTargets(content: string | undefined | null): string[] {
+  return linkTargetsOfTokens(doravizo.Tokenise(content ?? ''))
+}
+
+/** The same, from a passage already tokenised (the diagnostics tokenise each node once for all their rules). */
+export function linkTargetsOfTokens(tokens: Token[]): string[] {
   const found: Found = { tags: [], options: [], autoLinks: [] }
-  scan(doravizo.Tokenise(content ?? ''), found, 0)
+  scan(tokens, found, 0)
   return [...found.tags, ...found.options, ...found.autoLinks]
 }
 
