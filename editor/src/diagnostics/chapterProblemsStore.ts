@@ -1,11 +1,13 @@
 // The problems of the chapter held in the chapter editor, by node: its nodes' markup and its story
-// graph, judged against what the project had at its latest check. Recomputed when the chapter's
-// edit count moves (or another chapter is held, or the project is checked again), never per frame;
-// the canvas reads the counts, and the links that lead nowhere, for the cards it draws.
+// graph, judged against what the project had at its latest check (before the first one, against the
+// chapter alone, so that the cards show their marks as soon as the chapter opens). Recomputed when the
+// chapter's edit count moves (or another chapter is held, or the project is checked again), never per
+// frame, and then only for the nodes whose text changed, the graph only when links changed; the canvas
+// reads the counts, and the links that lead nowhere, for the cards it draws.
 import { defineStore } from 'pinia'
 import { shallowRef, watch } from 'vue'
 import { useStoryStore } from '@/narrative/storyStore'
-import { checkHeldChapter } from './checkProject'
+import { ChapterChecker, checkHeldChapter } from './checkProject'
 import { useProblemsStore } from './problemsStore'
 import type { Diagnostic, Severity } from './codes'
 
@@ -51,16 +53,17 @@ export const useChapterProblemsStore = defineStore('chapterProblems', () => {
   const byNode = shallowRef<ReadonlyMap<string, NodeProblems>>(new Map())
   const brokenTargets = shallowRef<ReadonlyMap<string, readonly string[]>>(new Map())
 
+  const checker = new ChapterChecker()
+
   function recompute(): void {
     const chapter = story.editingChapter
     const path = story.editingChapterPath
-    const snapshot = problems.snapshot
-    const found = chapter && path && snapshot ? checkHeldChapter(path.join('/'), chapter, snapshot) : []
+    const found = chapter && path ? checkHeldChapter(path.join('/'), chapter, problems.snapshot, checker) : []
     byNode.value = countByNode(found)
     brokenTargets.value = brokenTargetsByNode(found)
   }
 
   watch(() => [story.chapterFile.revision, story.editingChapter, story.editingChapterPath, problems.snapshot] as const, recompute, { immediate: true })
 
-  return { byNode, brokenTargets, recompute }
+  return { byNode, brokenTargets, recompute, checker }
 })

@@ -64,6 +64,8 @@ const STORE_SET = /Store\.Set\(\s*['"`](\w+)/g
 const REGISTERED = /Doravizo\.Register\(\s*['"`]([^'"`]+)['"`]/g
 
 interface Facts {
+  /** What the facts say, as text: two snapshots with equal keys judge a chapter alike. */
+  key: string
   context: MarkupContext
   sceneTexts: string[]
   scriptByPath: Map<string, string>
@@ -101,64 +103,116 @@ function gatherFacts(snapshot: ProjectSnapshot): Facts {
       for (const m of file.text.matchAll(REGISTERED)) events.add(m[1])
     }
   }
+  const sorted = (set: Iterable<string>) => [...set].sort()
+  const key = JSON.stringify([
+    snapshot.variablesJson,
+    sorted(styles),
+    [...characters].map(([k, v]) => [k, sorted(v)]).sort(),
+    sorted(audio),
+    sorted(scenes),
+    sorted(setVariables),
+    sorted(events),
+  ])
   return {
+    key,
     context: { variables, setVariables, characters, styles, audio, scenes, events },
     sceneTexts,
     scriptByPath,
   }
 }
 
-function checkChapter(file: SnapshotFile, facts: Facts, out: Diagnostic[]): void {
-  const text = file.text ?? ''
-  const parsed = parseChapter(text)
-  if (!parsed.ok) {
-    out.push(diagnostic('ZV2007', file.path, {}, { message: parsed.error }))
-    return
-  }
-  checkChapterNodes(file.path, parsed.chapter, facts, out)
-}
-
-function checkChapterNodes(path: string, chapter: ChapterDocument, facts: Facts, out: Diagnostic[]): void {
-  const nodes = chapter.nodes
-  const ids = new Set<string>()
-  const seen = new Set<string>()
-  for (const node of nodes) {
-    if (seen.has(node.id)) out.push(diagnostic('ZV2005', path, { nodeId: node.id }, { id: node.id }))
-    seen.add(node.id)
-    ids.add(node.id)
-  }
-  const context: MarkupContext = { ...facts.context, nodeIds: ids }
-  // each node is tokenised once: its markup rules and its links for the graph read the same tokens
-  const links = new Map<string, string[]>()
-  for (const node of nodes) {
-    const content = typeof node.content === 'string' ? node.content : ''
-    const { findings, tokens } = checkMarkupTokens(content, context)
-    for (const f of findings) {
-      out.push(diagnostic(f.code, path, { text: content, from: f.from, to: f.to, nodeId: node.id }, f.args))
-    }
-    links.set(node.id, linkTargetsOfTokens(tokens))
-  }
-  const starts = nodes.filter((n) => n.isStartNode === true)
-  if (starts.length === 0) {
-    if (nodes.length > 0) out.push(diagnostic('ZV2003', path, {}, { chapter: chapter.name ?? assetKey(path) }))
-  } else {
-    if (starts.length > 1) out.push(diagnostic('ZV2004', path, { nodeId: starts[1].id }, { count: starts.length }))
-    const byId = new Map(nodes.map((n) => [n.id, n]))
-    const reached = new Set<string>([starts[0].id])
-    const queue = [starts[0].id]
-    for (let next = 0; next < queue.length; next++) {
-      for (const target of links.get(queue[next]) ?? []) {
-        if (byId.has(target) && !reached.has(target)) {
-          reached.add(target)
-          queue.push(target)
-        }
-      }
-    }
-    for (const node of nodes) if (!reached.has(node.id)) out.push(diagnostic('ZV2002', path, { nodeId: node.id }, { id: node.id }))
-  }
+function chapterNeverStarted(path: string, facts: Facts, out: Diagnostic[]): void {
   const key = assetKey(path)
   const started = facts.sceneTexts.some((t) => t.includes(key) || t.includes(path))
   if (!started) out.push(diagnostic('ZV2006', path, {}, { key }))
+}
+
+interface NodeResult {
+  content: string
+  found: Diagnostic[]
+  links: string[]
+}
+
+/**
+ * The checks of one chapter (all but whether a scene starts it), kept between runs: a node whose text is unchanged keeps its problems
+ * and links while what it is judged against (the project's facts, the chapter's node ids) holds;
+ * the graph rules run again only when a link, a start flag or the set of nodes changed.
+ */
+export class ChapterChecker {
+  private nodes = new Map<string, NodeResult>()
+  private against: { facts: string | null; ids: string; path: string } | null = null
+  private graph: { key: string; found: Diagnostic[] } | null = null
+  /** The node ids the last run checked afresh; the others kept their results. */
+  lastChecked: string[] = []
+  /** Whether the last run evaluated the graph rules afresh. */
+  lastCheckedGraph = false
+
+  check(path: string, chapter: ChapterDocument, facts: Facts | null): Diagnostic[] {
+    const nodes = Array.isArray(chapter.nodes) ? chapter.nodes : []
+    const out: Diagnostic[] = []
+    const ids = new Set<string>()
+    for (const node of nodes) {
+      if (ids.has(node.id)) out.push(diagnostic('ZV2005', path, { nodeId: node.id }, { id: node.id }))
+      ids.add(node.id)
+    }
+    const idsKey = [...ids].join('\u0000')
+    const against = this.against
+    const factsKey = facts ? facts.key : null
+    if (!against || against.facts !== factsKey || against.ids !== idsKey || against.path !== path) {
+      this.nodes.clear()
+      this.against = { facts: factsKey, ids: idsKey, path }
+    }
+    // without the project's facts, only what the chapter alone can tell is judged
+    const context: MarkupContext = facts ? { ...facts.context, nodeIds: ids } : { nodeIds: ids }
+    const links = new Map<string, string[]>()
+    const seen = new Set<string>()
+    this.lastChecked = []
+    for (const node of nodes) {
+      const content = typeof node.content === 'string' ? node.content : ''
+      let result = seen.has(node.id) ? undefined : this.nodes.get(node.id)
+      if (!result || result.content !== content) {
+        // each node is tokenised once: its markup rules and its links for the graph read the same tokens
+        const { findings, tokens } = checkMarkupTokens(content, context)
+        const found = findings.map((f) => diagnostic(f.code, path, { text: content, from: f.from, to: f.to, nodeId: node.id }, f.args))
+        result = { content, found, links: linkTargetsOfTokens(tokens) }
+        if (!seen.has(node.id)) this.nodes.set(node.id, result)
+        this.lastChecked.push(node.id)
+      }
+      seen.add(node.id)
+      out.push(...result.found)
+      links.set(node.id, result.links)
+    }
+    for (const id of [...this.nodes.keys()]) if (!ids.has(id)) this.nodes.delete(id)
+
+    const starts = nodes.filter((n) => n.isStartNode === true)
+    const graphKey = JSON.stringify([idsKey, starts.map((n) => n.id), [...links.values()], chapter.name ?? ''])
+    this.lastCheckedGraph = this.graph?.key !== graphKey
+    if (this.lastCheckedGraph) this.graph = { key: graphKey, found: checkGraph(path, chapter, starts, links) }
+    out.push(...this.graph!.found)
+    return out
+  }
+}
+
+function checkGraph(path: string, chapter: ChapterDocument, starts: ChapterDocument['nodes'], links: ReadonlyMap<string, string[]>): Diagnostic[] {
+  const out: Diagnostic[] = []
+  const nodes = chapter.nodes
+  if (starts.length === 0) {
+    if (nodes.length > 0) out.push(diagnostic('ZV2003', path, {}, { chapter: chapter.name ?? assetKey(path) }))
+    return out
+  }
+  if (starts.length > 1) out.push(diagnostic('ZV2004', path, { nodeId: starts[1].id }, { count: starts.length }))
+  const reached = new Set<string>([starts[0].id])
+  const queue = [starts[0].id]
+  for (let next = 0; next < queue.length; next++) {
+    for (const target of links.get(queue[next]) ?? []) {
+      if (links.has(target) && !reached.has(target)) {
+        reached.add(target)
+        queue.push(target)
+      }
+    }
+  }
+  for (const node of nodes) if (!reached.has(node.id)) out.push(diagnostic('ZV2002', path, { nodeId: node.id }, { id: node.id }))
+  return out
 }
 
 interface SceneInfo {
@@ -290,32 +344,74 @@ function factsOf(snapshot: ProjectSnapshot): Facts {
 
 /**
  * The problems of one chapter as it is held in the editor (not as its file last was), judged
- * against what the project had when `snapshot` was read: its nodes' markup and its story graph.
+ * against what the project had when `snapshot` was read (or, without one, against the chapter
+ * alone): its nodes' markup and its story graph.
  */
-export function checkHeldChapter(path: string, chapter: ChapterDocument, snapshot: ProjectSnapshot): Diagnostic[] {
-  const out: Diagnostic[] = []
-  checkChapterNodes(path, chapter, factsOf(snapshot), out)
+export function checkHeldChapter(path: string, chapter: ChapterDocument, snapshot: ProjectSnapshot | null, checker = new ChapterChecker()): Diagnostic[] {
+  const facts = snapshot ? factsOf(snapshot) : null
+  const out = checker.check(path, chapter, facts)
+  if (facts) chapterNeverStarted(path, facts, out)
   return out
+}
+
+interface FileResult {
+  text: string
+  key: string
+  found: Diagnostic[]
+  scene: SceneInfo | null
+}
+
+/**
+ * The project check, kept between runs: a chapter or scene whose text is unchanged keeps its
+ * problems while what it is judged against (the project's facts; for scenes, the project's files
+ * and shared scripts) holds. The project-wide rules (chapters nothing starts, sub-scene cycles,
+ * unused assets) run each time.
+ */
+export class ProjectChecker {
+  private files = new Map<string, FileResult>()
+  /** The paths the last run checked afresh. */
+  lastChecked: string[] = []
+
+  check(snapshot: ProjectSnapshot): Diagnostic[] {
+    const facts = factsOf(snapshot)
+    const paths = new Set(snapshot.files.map((f) => f.path))
+    const scenesByName = new Map(snapshot.files.filter((f) => f.kind === 'scene').map((f) => [subSceneName(f.path), f.path]))
+    const sceneKey = JSON.stringify([[...paths], [...facts.scriptByPath]])
+    const out: Diagnostic[] = []
+    const scenes: SceneInfo[] = []
+    this.lastChecked = []
+    for (const file of snapshot.files) {
+      if (file.text === null || (file.kind !== 'chapter' && file.kind !== 'scene')) continue
+      const key = file.kind === 'chapter' ? facts.key : sceneKey
+      let result = this.files.get(file.path)
+      if (!result || result.text !== file.text || result.key !== key) {
+        const found: Diagnostic[] = []
+        let scene: SceneInfo | null = null
+        if (file.kind === 'chapter') {
+          const parsed = parseChapter(file.text)
+          if (!parsed.ok) found.push(diagnostic('ZV2007', file.path, {}, { message: parsed.error }))
+          else found.push(...new ChapterChecker().check(file.path, parsed.chapter, facts))
+        } else {
+          scene = checkScene(file, facts, paths, scenesByName, found)
+        }
+        result = { text: file.text, key, found, scene }
+        this.files.set(file.path, result)
+        this.lastChecked.push(file.path)
+      }
+      out.push(...result.found)
+      // whether a scene starts the chapter changes with every scene, not with the chapter
+      if (file.kind === 'chapter' && !result.found.some((d) => d.code === 'ZV2007')) chapterNeverStarted(file.path, facts, out)
+      if (result.scene) scenes.push(result.scene)
+    }
+    for (const path of [...this.files.keys()]) if (!paths.has(path)) this.files.delete(path)
+    checkSubSceneCycles(scenes, out)
+    checkUnusedAssets(snapshot, out)
+    // stable: within a file, problems stay in the order of its nodes and their text
+    return out.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))
+  }
 }
 
 /** Every problem of the project, by file, then in the order of the file. */
 export function checkProject(snapshot: ProjectSnapshot): Diagnostic[] {
-  const facts = factsOf(snapshot)
-  const paths = new Set(snapshot.files.map((f) => f.path))
-  const scenesByName = new Map(snapshot.files.filter((f) => f.kind === 'scene').map((f) => [subSceneName(f.path), f.path]))
-  const out: Diagnostic[] = []
-  const scenes: SceneInfo[] = []
-  for (const file of snapshot.files) {
-    if (file.text === null) continue
-    if (file.kind === 'chapter') checkChapter(file, facts, out)
-    else if (file.kind === 'scene') {
-      const info = checkScene(file, facts, paths, scenesByName, out)
-      if (info) scenes.push(info)
-    }
-  }
-  checkSubSceneCycles(scenes, out)
-  checkUnusedAssets(snapshot, out)
-  // stable: within a file, problems stay in the order of its nodes and their text
-  return out.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))
+  return new ProjectChecker().check(snapshot)
 }
-

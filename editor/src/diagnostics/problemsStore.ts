@@ -1,12 +1,15 @@
-// The open project's current problems: the whole-project check, run through the project's backend
-// when a project opens, after an editor saves (an unsaved window becoming saved) and when asked.
+// The open project's current problems: the project check, run through the project's backend when a
+// project opens, after an editor saves (an unsaved window becoming saved), after the file manager or
+// an import changed files, and when asked. Runs after the first are incremental: files whose listing
+// is unchanged keep their text, and files whose text and facts are unchanged keep their problems.
 // Checking is a pure function of what was read, so a check that a newer one overtook is dropped.
 import { defineStore } from 'pinia'
 import { computed, ref, shallowRef, watch } from 'vue'
 import { useProjectStore } from '@/project/projectStore'
 import { useEditorStore } from '@/kit/editorStore'
+import { useProjectFilesStore } from '@/project/projectFilesStore'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
-import { checkProject } from './checkProject'
+import { ProjectChecker } from './checkProject'
 import { loadProjectSnapshot, type ProjectSnapshot } from './snapshot'
 import type { Diagnostic, Severity } from './codes'
 
@@ -47,6 +50,7 @@ const SAVE_SETTLE_MS = 300
 export const useProblemsStore = defineStore('problems', () => {
   const project = useProjectStore()
   const workspace = useEditorStore()
+  const projectFiles = useProjectFilesStore()
   const problems = shallowRef<Diagnostic[]>([])
   /** What the latest check read: the facts an editor judges its held file against. */
   const snapshot = shallowRef<ProjectSnapshot | null>(null)
@@ -55,6 +59,9 @@ export const useProblemsStore = defineStore('problems', () => {
   const checked = ref(false)
   const failed = ref<string | null>(null)
   let run = 0
+  let checker = new ProjectChecker()
+  /** The backend the checker's kept results and the snapshot belong to. */
+  let checkedBackend: ProjectBackend | null = null
 
   const files = computed(() => groupByFile(problems.value))
   const counts = computed(() => {
@@ -76,9 +83,14 @@ export const useProblemsStore = defineStore('problems', () => {
     checking.value = true
     failed.value = null
     try {
-      const read = await loadProjectSnapshot(backend)
-      const found = checkProject(read)
+      const sameProject = checkedBackend === backend
+      const read = await loadProjectSnapshot(backend, sameProject ? snapshot.value : null)
       if (mine !== run) return
+      if (!sameProject) {
+        checker = new ProjectChecker()
+        checkedBackend = backend
+      }
+      const found = checker.check(read)
       snapshot.value = read
       problems.value = found
       checked.value = true
@@ -96,6 +108,7 @@ export const useProblemsStore = defineStore('problems', () => {
       problems.value = []
       snapshot.value = null
       checked.value = false
+      checkedBackend = null
       if (backend) void refresh(backend)
       else run++
     },
@@ -103,17 +116,22 @@ export const useProblemsStore = defineStore('problems', () => {
   )
 
   let settle: ReturnType<typeof setTimeout> | null = null
+  function refreshSoon(): void {
+    if (!project.activeBackend) return
+    if (settle) clearTimeout(settle)
+    settle = setTimeout(() => {
+      settle = null
+      void refresh()
+    }, SAVE_SETTLE_MS)
+  }
   watch(
     () => workspace.unsavedWindows.size,
     (now, before) => {
-      if (now >= before || !project.activeBackend) return
-      if (settle) clearTimeout(settle)
-      settle = setTimeout(() => {
-        settle = null
-        void refresh()
-      }, SAVE_SETTLE_MS)
+      if (now < before) refreshSoon()
     },
   )
+  // created, renamed, moved, deleted or imported files: unused assets and missing files change with them
+  watch(() => projectFiles.changes, refreshSoon)
 
   return { problems, snapshot, files, counts, checking, checked, failed, refresh }
 })

@@ -28,38 +28,69 @@ export function snapshotFile(path: string, text: string | null): SnapshotFile {
   return { path, kind: fileKindOf(name), text }
 }
 
-async function walk(backend: ProjectBackend, folder: string[], out: string[][]): Promise<void> {
+interface Listed {
+  path: string[]
+  size?: number
+  modified?: number
+}
+
+async function walk(backend: ProjectBackend, folder: string[], out: Listed[]): Promise<void> {
   const entries = await backend.readDir(folder)
   for (const entry of entries) {
     if (entry.kind === 'directory') await walk(backend, entry.fullPath, out)
-    else out.push(entry.fullPath)
+    else out.push({ path: entry.fullPath, size: entry.size, modified: entry.modified })
   }
 }
 
-async function readText(backend: ProjectBackend, path: string[]): Promise<string | null> {
+async function readText(backend: ProjectBackend, path: string[], size?: number): Promise<string | null> {
   try {
-    const stat = await backend.stat(path)
-    if (!stat || stat.kind !== 'file' || (stat.size ?? 0) > MAX_CHECKED_FILE_BYTES) return null
+    // the listing's size saves asking for it again
+    if (size === undefined) {
+      const stat = await backend.stat(path)
+      if (!stat || stat.kind !== 'file') return null
+      size = stat.size ?? 0
+    }
+    if (size > MAX_CHECKED_FILE_BYTES) return null
     return await backend.readFileRaw(path)
   } catch {
     return null
   }
 }
 
-/** Reads what the project check needs, through the project's backend. */
-export async function loadProjectSnapshot(backend: ProjectBackend): Promise<ProjectSnapshot> {
-  const paths: string[][] = []
-  await walk(backend, ['assets'], paths)
-  paths.sort((a, b) => a.join('/').localeCompare(b.join('/')))
+/** What a snapshot read of each file's listing, so that a later read can keep the texts that did not change. */
+const listings = new WeakMap<ProjectSnapshot, Map<string, { size: number; modified: number }>>()
+
+/**
+ * Reads what the project check needs, through the project's backend. Given the previous snapshot,
+ * a text file whose size and modification time the listing gives unchanged keeps its text from it.
+ */
+export async function loadProjectSnapshot(backend: ProjectBackend, previous?: ProjectSnapshot | null): Promise<ProjectSnapshot> {
+  const listed: Listed[] = []
+  await walk(backend, ['assets'], listed)
+  listed.sort((a, b) => a.path.join('/').localeCompare(b.path.join('/')))
+  const before = previous ? listings.get(previous) : undefined
+  const kept = new Map(previous ? previous.files.map((f) => [f.path, f.text]) : [])
+  const seen = new Map<string, { size: number; modified: number }>()
   const files: SnapshotFile[] = []
-  for (const p of paths) {
-    const file = snapshotFile(p.join('/'), null)
-    if (TEXT_KINDS.has(file.kind)) file.text = await readText(backend, p)
+  for (const entry of listed) {
+    const file = snapshotFile(entry.path.join('/'), null)
+    if (TEXT_KINDS.has(file.kind)) {
+      const known = entry.size !== undefined && entry.modified !== undefined
+      const was = before?.get(file.path)
+      if (known && was && was.size === entry.size && was.modified === entry.modified && kept.get(file.path) != null) {
+        file.text = kept.get(file.path)!
+      } else {
+        file.text = await readText(backend, entry.path, entry.size)
+      }
+      if (known) seen.set(file.path, { size: entry.size!, modified: entry.modified! })
+    }
     files.push(file)
   }
-  return {
+  const snapshot: ProjectSnapshot = {
     files,
     variablesJson: await readText(backend, ['variables.json']),
     stylesJson: await readText(backend, ['styles.json']),
   }
+  listings.set(snapshot, seen)
+  return snapshot
 }

@@ -57,7 +57,14 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
     return listed
   }
 
+  /**
+   * Counts the moments the project's files may have changed: every operation here, and every import
+   * elsewhere, ends by re-listing the folder. Stores that judge the files (the problems list) follow it.
+   */
+  const changes = ref(0)
+
   async function refreshFileListing(): Promise<void> {
+    changes.value++
     if (project.activeBackend) await readDir(workspace.currentPath)
   }
 
@@ -299,6 +306,7 @@ export const useProjectFilesStore = defineStore('projectFiles', () => {
 
   return {
     directoryEntries,
+    changes,
     openFile,
     readDir,
     refreshFileListing,
