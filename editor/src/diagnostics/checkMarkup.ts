@@ -21,7 +21,7 @@ export interface MarkupContext {
   audio?: ReadonlySet<string>
   /** Scene names (file names without extension, normalised). */
   scenes?: ReadonlySet<string>
-  /** Event names that scene scripts register with Doravizo. */
+  /** Action names that scene scripts register with Doravizo; absent when a script registers a name it computes. */
   events?: ReadonlySet<string>
 }
 
@@ -57,6 +57,8 @@ interface Scope {
   /** Loop variables of the enclosing for blocks. */
   loopVariables: ReadonlySet<string>
   out: MarkupFinding[]
+  /** The values the node's actions are given (names of files, scenes, characters), in text order. */
+  actionArgs: string[]
 }
 
 /** Every problem of a node's markup, in text order of the constructs found. */
@@ -65,10 +67,13 @@ export function checkMarkup(text: string, context: MarkupContext = {}): MarkupFi
 }
 
 /** The problems, with the passage's top-level tokens, for callers that read the passage further. */
-export function checkMarkupTokens(text: string, context: MarkupContext = {}): { findings: MarkupFinding[]; tokens: Token[] } {
-  const scope: Scope = { context, loopVariables: new Set(), out: [] }
+export function checkMarkupTokens(
+  text: string,
+  context: MarkupContext = {},
+): { findings: MarkupFinding[]; tokens: Token[]; actionArgs: string[] } {
+  const scope: Scope = { context, loopVariables: new Set(), out: [], actionArgs: [] }
   const tokens = checkText(String(text ?? ''), 0, scope)
-  return { findings: scope.out.sort((a, b) => a.from - b.from || a.to - b.to), tokens }
+  return { findings: scope.out.sort((a, b) => a.from - b.from || a.to - b.to), tokens, actionArgs: scope.actionArgs }
 }
 
 // The action table is fixed for the life of the page; asking the language copies an entry each time.
@@ -116,7 +121,7 @@ function checkText(text: string, offset: number, scope: Scope): Token[] {
         push('ZV3003', from, to, { name: tag.tag })
       }
     } else if (token.type === 'action') {
-      checkAction(token.value, from, to, push, scope.context)
+      checkAction(token.value, from, to, push, scope)
     } else if (token.type === 'logic') {
       checkLogic(token.value, text, from, to, offset, scope)
     }
@@ -127,7 +132,8 @@ function checkText(text: string, offset: number, scope: Scope): Token[] {
 
 type Push = (code: DiagnosticCode, from: number, to: number, args?: Record<string, string | number>) => void
 
-function checkAction(raw: string, from: number, to: number, push: Push, context: MarkupContext): void {
+function checkAction(raw: string, from: number, to: number, push: Push, scope: Scope): void {
+  const { context } = scope
   const action = language.ParseAction(raw)
   const signature = signatureOf(action.name)
   const inner = raw.slice(1, -1)
@@ -136,12 +142,16 @@ function checkAction(raw: string, from: number, to: number, push: Push, context:
     push('ZV1017', from, to, { name: action.name })
     return
   }
-  if (!CALL.test(raw) && !signature) {
+  // the game performs what its action table knows and dispatches every other name to the handlers
+  // scene scripts registered under it; "[Shake]" reaches a registered handler as well as "[Shake()]"
+  const registered = context.events?.has(action.name) === true
+  if (!CALL.test(raw) && !signature && !registered) {
     push('ZV1012', from, to, { text: raw })
     return
   }
+  scope.actionArgs.push(...action.args, ...Object.values(action.kwargs))
   if (!signature) {
-    if (context.events && !context.events.has(action.name)) push('ZV1013', from, to, { name: action.name })
+    if (context.events && !registered) push('ZV1013', from, to, { name: action.name })
     return
   }
   const required = signature.args.filter((a) => !a.endsWith('?')).length

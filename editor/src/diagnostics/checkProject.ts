@@ -12,6 +12,7 @@ import { checkMarkupTokens, type MarkupContext } from './checkMarkup'
 import { checkSceneScript } from './sceneScripts'
 import { severityOf, type Diagnostic, type DiagnosticCode } from './codes'
 import type { ProjectSnapshot, SnapshotFile } from './snapshot'
+import { addJsonStrings, addReferences, addScriptLiterals, addValue, emptyReferences, isAlwaysAvailableFamily, splitFamilies, type References } from './references'
 
 /** Line and column (1-based) of an offset in a text. */
 export function lineColumn(text: string, offset: number): { line: number; column: number } {
@@ -41,6 +42,13 @@ export function diagnostic(
   return d
 }
 
+/** A file's name without folder and extension. */
+function baseName(path: string): string {
+  const name = path.slice(path.lastIndexOf('/') + 1)
+  const dot = name.lastIndexOf('.')
+  return dot > 0 ? name.slice(0, dot) : name
+}
+
 /** A game's name for a file: its base name without extension, lower case, spaces as "_". */
 export function assetKey(path: string): string {
   const name = path.slice(path.lastIndexOf('/') + 1)
@@ -60,8 +68,12 @@ function parseJson(text: string | null): unknown {
 const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v)
 
 const SET_BLOCK = /\{\s*set ?\(\s*\$?(\w+)/g
-const STORE_SET = /Store\.Set\(\s*['"`](\w+)/g
-const REGISTERED = /Doravizo\.Register\(\s*['"`]([^'"`]+)['"`]/g
+// Scene files hold their script as a JSON string, where its double quotes read \": the quote may
+// follow a backslash.
+const STORE_SET = /Store\.Set\(\s*\\?['"`](\w+)/g
+const REGISTERED = /Doravizo\.Register\(\s*\\?['"`]([^'"`\\]+)\\?['"`]/g
+/** A registration whose name is not written out: which actions exist cannot be told. */
+const REGISTERED_COMPUTED = /Doravizo\.Register\(\s*(?!\\?['"`])/
 
 interface Facts {
   /** What the facts say, as text: two snapshots with equal keys judge a chapter alike. */
@@ -69,6 +81,8 @@ interface Facts {
   context: MarkupContext
   sceneTexts: string[]
   scriptByPath: Map<string, string>
+  /** Families of the project's font files (their base names), lower case. */
+  fonts: Set<string>
 }
 
 function gatherFacts(snapshot: ProjectSnapshot): Facts {
@@ -84,8 +98,11 @@ function gatherFacts(snapshot: ProjectSnapshot): Facts {
   const events = new Set<string>()
   const sceneTexts: string[] = []
   const scriptByPath = new Map<string, string>()
+  const fonts = new Set<string>()
+  let computedRegistration = false
   for (const file of snapshot.files) {
     if (file.kind === 'audio') audio.add(assetKey(file.path))
+    if (file.kind === 'font') fonts.add(baseName(file.path).toLowerCase())
     if (file.kind === 'scene') scenes.add(assetKey(file.path))
     if (file.text === null) continue
     if (file.kind === 'character') {
@@ -101,6 +118,7 @@ function gatherFacts(snapshot: ProjectSnapshot): Facts {
       if (file.kind === 'sceneScript') scriptByPath.set(file.path, file.text)
       for (const m of file.text.matchAll(STORE_SET)) setVariables.add(m[1])
       for (const m of file.text.matchAll(REGISTERED)) events.add(m[1])
+      if (REGISTERED_COMPUTED.test(file.text)) computedRegistration = true
     }
   }
   const sorted = (set: Iterable<string>) => [...set].sort()
@@ -111,13 +129,14 @@ function gatherFacts(snapshot: ProjectSnapshot): Facts {
     sorted(audio),
     sorted(scenes),
     sorted(setVariables),
-    sorted(events),
+    computedRegistration ? null : sorted(events),
   ])
   return {
     key,
-    context: { variables, setVariables, characters, styles, audio, scenes, events },
+    context: { variables, setVariables, characters, styles, audio, scenes, events: computedRegistration ? undefined : events },
     sceneTexts,
     scriptByPath,
+    fonts,
   }
 }
 
@@ -131,6 +150,7 @@ interface NodeResult {
   content: string
   found: Diagnostic[]
   links: string[]
+  actionArgs: string[]
 }
 
 /**
@@ -146,6 +166,8 @@ export class ChapterChecker {
   lastChecked: string[] = []
   /** Whether the last run evaluated the graph rules afresh. */
   lastCheckedGraph = false
+  /** What the actions of the chapter were given at the last run: the names of files, scenes, characters. */
+  actionArgs: string[] = []
 
   check(path: string, chapter: ChapterDocument, facts: Facts | null): Diagnostic[] {
     const nodes = Array.isArray(chapter.nodes) ? chapter.nodes : []
@@ -167,20 +189,22 @@ export class ChapterChecker {
     const links = new Map<string, string[]>()
     const seen = new Set<string>()
     this.lastChecked = []
+    this.actionArgs = []
     for (const node of nodes) {
       const content = typeof node.content === 'string' ? node.content : ''
       let result = seen.has(node.id) ? undefined : this.nodes.get(node.id)
       if (!result || result.content !== content) {
         // each node is tokenised once: its markup rules and its links for the graph read the same tokens
-        const { findings, tokens } = checkMarkupTokens(content, context)
+        const { findings, tokens, actionArgs } = checkMarkupTokens(content, context)
         const found = findings.map((f) => diagnostic(f.code, path, { text: content, from: f.from, to: f.to, nodeId: node.id }, f.args))
-        result = { content, found, links: linkTargetsOfTokens(tokens) }
+        result = { content, found, links: linkTargetsOfTokens(tokens), actionArgs }
         if (!seen.has(node.id)) this.nodes.set(node.id, result)
         this.lastChecked.push(node.id)
       }
       seen.add(node.id)
       out.push(...result.found)
       links.set(node.id, result.links)
+      this.actionArgs.push(...result.actionArgs)
     }
     for (const id of [...this.nodes.keys()]) if (!ids.has(id)) this.nodes.delete(id)
 
@@ -219,6 +243,13 @@ interface SceneInfo {
   file: SnapshotFile
   root: SceneNode
   references: string[]
+  /** What the scene's properties and its own script name. */
+  uses: References
+}
+
+/** A font family that is neither a project font nor always available; the families of a CSS list each count. */
+function unknownFamilies(list: string, facts: Facts): string[] {
+  return splitFamilies(list).filter((f) => !facts.fonts.has(f.toLowerCase()) && !isAlwaysAvailableFamily(f))
 }
 
 function checkScene(file: SnapshotFile, facts: Facts, paths: ReadonlySet<string>, scenesByName: ReadonlyMap<string, string>, out: Diagnostic[]): SceneInfo | null {
@@ -257,7 +288,14 @@ function checkScene(file: SnapshotFile, facts: Facts, paths: ReadonlySet<string>
 
   const keys = new Map<string, string>()
   const references: string[] = []
+  const uses = emptyReferences()
+  if (typeof props.script === 'string') addScriptLiterals(uses, props.script)
   walkNodes(root, (node) => {
+    for (const [name, value] of Object.entries(node.props ?? {})) if (name !== 'script' && name !== 'events') addJsonStrings(uses, value)
+    const family = node.props?.fontFamily
+    if (typeof family === 'string' && family.trim() !== '') {
+      for (const name of unknownFamilies(family, facts)) out.push(diagnostic('ZV3008', file.path, at(JSON.stringify(family)), { name }))
+    }
     const key = domKey(node.id)
     const other = keys.get(key)
     if (other !== undefined && other !== node.id) out.push(diagnostic('ZV4004', file.path, at(JSON.stringify(node.id)), { key, a: other, b: node.id }))
@@ -290,7 +328,7 @@ function checkScene(file: SnapshotFile, facts: Facts, paths: ReadonlySet<string>
       out.push(diagnostic('ZV3007', file.path, at(JSON.stringify(value)), { path: value }))
     }
   }
-  return { file, root, references }
+  return { file, root, references, uses }
 }
 
 function checkSubSceneCycles(scenes: SceneInfo[], out: Diagnostic[]): void {
@@ -316,15 +354,47 @@ function checkSubSceneCycles(scenes: SceneInfo[], out: Diagnostic[]): void {
   for (const s of scenes) visit(s.file.path, [])
 }
 
+/** What the project's settings, styles, characters and shared scripts name. */
+function projectUses(snapshot: ProjectSnapshot, facts: Facts): References {
+  const uses = emptyReferences()
+  addJsonStrings(uses, parseJson(snapshot.projectJson ?? null))
+  const styles = parseJson(snapshot.stylesJson)
+  addJsonStrings(uses, styles)
+  if (Array.isArray(styles)) for (const s of styles) if (isRecord(s) && typeof s.font === 'string' && s.font) uses.families.add(s.font.toLowerCase())
+  for (const file of snapshot.files) if (file.kind === 'character' && file.text !== null) addJsonStrings(uses, parseJson(file.text))
+  for (const script of facts.scriptByPath.values()) addScriptLiterals(uses, script)
+  return uses
+}
+
+/** Fonts that styles.json names (a style's font, font-family in its CSS) and the project does not have. */
+function checkStyleFonts(snapshot: ProjectSnapshot, facts: Facts, out: Diagnostic[]): void {
+  const text = snapshot.stylesJson
+  const styles = parseJson(text)
+  if (text === null || !Array.isArray(styles)) return
+  const named = new Set<string>()
+  for (const s of styles) {
+    if (!isRecord(s)) continue
+    if (typeof s.font === 'string' && s.font.trim() !== '') for (const f of unknownFamilies(s.font, facts)) named.add(f)
+    const css = emptyReferences()
+    addJsonStrings(css, [s.css, s.groups])
+    for (const f of css.families) if (!facts.fonts.has(f) && !isAlwaysAvailableFamily(f)) named.add(f)
+  }
+  for (const name of named) {
+    const i = text.toLowerCase().indexOf(name.toLowerCase())
+    out.push(diagnostic('ZV3008', 'styles.json', i >= 0 ? { text, from: i, to: i + name.length } : {}, { name }))
+  }
+}
+
 const ASSET_KINDS = new Set(['image', 'audio', 'video', 'font', 'model'])
 
-function checkUnusedAssets(snapshot: ProjectSnapshot, out: Diagnostic[]): void {
-  const corpus = [snapshot.stylesJson ?? '', ...snapshot.files.map((f) => f.text ?? '')].join('\n').toLowerCase()
+function checkUnusedAssets(snapshot: ProjectSnapshot, uses: References, out: Diagnostic[]): void {
   for (const file of snapshot.files) {
     if (!ASSET_KINDS.has(file.kind)) continue
     const path = file.path.toLowerCase()
+    const relative = path.replace(/^assets\//, '')
     const name = path.slice(path.lastIndexOf('/') + 1)
-    if (corpus.includes(path.replace(/^assets\//, '')) || corpus.includes(name) || corpus.includes(assetKey(path))) continue
+    if (uses.paths.has(relative) || uses.names.has(name) || uses.names.has(assetKey(path))) continue
+    if (file.kind === 'font' && uses.families.has(baseName(path))) continue
     out.push(diagnostic('ZV3006', file.path, {}, { path: file.path }))
   }
 }
@@ -359,6 +429,8 @@ interface FileResult {
   key: string
   found: Diagnostic[]
   scene: SceneInfo | null
+  /** For a chapter, what its actions were given. */
+  actionArgs: string[]
 }
 
 /**
@@ -379,6 +451,7 @@ export class ProjectChecker {
     const sceneKey = JSON.stringify([[...paths], [...facts.scriptByPath]])
     const out: Diagnostic[] = []
     const scenes: SceneInfo[] = []
+    const uses = projectUses(snapshot, facts)
     this.lastChecked = []
     for (const file of snapshot.files) {
       if (file.text === null || (file.kind !== 'chapter' && file.kind !== 'scene')) continue
@@ -387,25 +460,35 @@ export class ProjectChecker {
       if (!result || result.text !== file.text || result.key !== key) {
         const found: Diagnostic[] = []
         let scene: SceneInfo | null = null
+        let actionArgs: string[] = []
         if (file.kind === 'chapter') {
           const parsed = parseChapter(file.text)
           if (!parsed.ok) found.push(diagnostic('ZV2007', file.path, {}, { message: parsed.error }))
-          else found.push(...new ChapterChecker().check(file.path, parsed.chapter, facts))
+          else {
+            const chapterChecker = new ChapterChecker()
+            found.push(...chapterChecker.check(file.path, parsed.chapter, facts))
+            actionArgs = chapterChecker.actionArgs
+          }
         } else {
           scene = checkScene(file, facts, paths, scenesByName, found)
         }
-        result = { text: file.text, key, found, scene }
+        result = { text: file.text, key, found, scene, actionArgs }
         this.files.set(file.path, result)
         this.lastChecked.push(file.path)
       }
       out.push(...result.found)
       // whether a scene starts the chapter changes with every scene, not with the chapter
       if (file.kind === 'chapter' && !result.found.some((d) => d.code === 'ZV2007')) chapterNeverStarted(file.path, facts, out)
-      if (result.scene) scenes.push(result.scene)
+      if (result.scene) {
+        scenes.push(result.scene)
+        addReferences(uses, result.scene.uses)
+      }
+      for (const value of result.actionArgs) addValue(uses, value)
     }
     for (const path of [...this.files.keys()]) if (!paths.has(path)) this.files.delete(path)
     checkSubSceneCycles(scenes, out)
-    checkUnusedAssets(snapshot, out)
+    checkStyleFonts(snapshot, facts, out)
+    checkUnusedAssets(snapshot, uses, out)
     // stable: within a file, problems stay in the order of its nodes and their text
     return out.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))
   }

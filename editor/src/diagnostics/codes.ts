@@ -54,6 +54,7 @@ export const DIAGNOSTIC_CODES = {
   ZV3005: { severity: 'error', rule: 'unknown-scene' },
   ZV3006: { severity: 'info', rule: 'unused-asset' },
   ZV3007: { severity: 'error', rule: 'missing-file' },
+  ZV3008: { severity: 'warning', rule: 'unknown-font' },
   // scenes
   ZV4001: { severity: 'error', rule: 'script-syntax' },
   ZV4002: { severity: 'error', rule: 'missing-handler' },

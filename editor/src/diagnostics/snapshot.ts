@@ -18,9 +18,10 @@ export interface SnapshotFile {
 
 export interface ProjectSnapshot {
   files: SnapshotFile[]
-  /** The text of variables.json and styles.json, null when missing. */
+  /** The text of variables.json, styles.json and project.json, null when missing. */
   variablesJson: string | null
   stylesJson: string | null
+  projectJson?: string | null
 }
 
 export function snapshotFile(path: string, text: string | null): SnapshotFile {
@@ -90,6 +91,7 @@ export async function loadProjectSnapshot(backend: ProjectBackend, previous?: Pr
     files,
     variablesJson: await readText(backend, ['variables.json']),
     stylesJson: await readText(backend, ['styles.json']),
+    projectJson: await readText(backend, ['project.json']),
   }
   listings.set(snapshot, seen)
   return snapshot

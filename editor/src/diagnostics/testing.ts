@@ -11,5 +11,6 @@ export function snapshotOf(files: Record<string, string>): ProjectSnapshot {
     files: paths.map((p) => snapshotFile(p, TEXT_EXTENSIONS.test(p) ? files[p] : null)),
     variablesJson: files['variables.json'] ?? null,
     stylesJson: files['styles.json'] ?? null,
+    projectJson: files['project.json'] ?? null,
   }
 }
