@@ -73,7 +73,7 @@ const SET_BLOCK = /\{\s*set ?\(\s*\$?(\w+)/g
 const STORE_SET = /Store\.Set\(\s*\\?['"`](\w+)/g
 const REGISTERED = /Doravizo\.Register\(\s*\\?['"`]([^'"`\\]+)\\?['"`]/g
 /** A registration whose name is not written out: which actions exist cannot be told. */
-const REGISTERED_COMPUTED = /Doravizo\.Register\(\s*(?!\\?['"`])/
+const REGISTERED_COMPUTED = /Doravizo\.Register\(\s*(?!\s|\\?['"`])/
 
 interface Facts {
   /** What the facts say, as text: two snapshots with equal keys judge a chapter alike. */
@@ -83,6 +83,15 @@ interface Facts {
   scriptByPath: Map<string, string>
   /** Families of the project's font files (their base names), lower case. */
   fonts: Set<string>
+}
+
+/** The script a scene document holds itself, or "" (a shared script, an unreadable file). */
+function ownScript(sceneText: string): string {
+  if (!sceneText.includes('Doravizo.Register')) return ''
+  const doc = parseJson(sceneText)
+  const root = isRecord(doc) ? doc.root : null
+  const props = isRecord(root) ? root.props : null
+  return isRecord(props) && typeof props.script === 'string' ? props.script : ''
 }
 
 function gatherFacts(snapshot: ProjectSnapshot): Facts {
@@ -118,7 +127,10 @@ function gatherFacts(snapshot: ProjectSnapshot): Facts {
       if (file.kind === 'sceneScript') scriptByPath.set(file.path, file.text)
       for (const m of file.text.matchAll(STORE_SET)) setVariables.add(m[1])
       for (const m of file.text.matchAll(REGISTERED)) events.add(m[1])
-      if (REGISTERED_COMPUTED.test(file.text)) computedRegistration = true
+      // the script as it runs: a JSON string's escapes (\n before the name, say) are undone
+      const script = file.kind === 'sceneScript' ? file.text : ownScript(file.text)
+      if (file.kind === 'scene') for (const m of script.matchAll(REGISTERED)) events.add(m[1])
+      if (REGISTERED_COMPUTED.test(script)) computedRegistration = true
     }
   }
   const sorted = (set: Iterable<string>) => [...set].sort()

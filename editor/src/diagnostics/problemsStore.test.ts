@@ -74,7 +74,7 @@ describe('checking again after changes', () => {
 
   it('re-checks only the files that changed, unless what they are judged against changed', () => {
     const checker = new ProjectChecker()
-    const files = { ...BASE, 'assets/chapters/side.zvcp': BASE['assets/chapters/story.zvcp'] }
+    const files: Record<string, string> = { ...BASE, 'assets/chapters/side.zvcp': BASE['assets/chapters/story.zvcp'] }
     checker.check(snapshotOf(files))
     expect(checker.lastChecked).toEqual(['assets/chapters/side.zvcp', 'assets/chapters/story.zvcp', 'assets/scenes/title.zvsc'])
 
