@@ -20,6 +20,9 @@ interface OpenSpan {
   lineBroken: boolean
 }
 
+/** Every form of link spells "link" somewhere (<link …>, LinkOption, AutoLink): text without it has none. */
+const MAY_LINK = /link/i
+
 function scan(tokens: Token[], found: Found, depth: number): void {
   const open: OpenSpan[] = []
   for (const token of tokens) {
@@ -39,6 +42,8 @@ function scan(tokens: Token[], found: Found, depth: number): void {
         if (token.value.includes('\n')) for (const span of open) span.lineBroken = true
         break
       case 'action': {
+        // only LinkOption and AutoLink make links; most actions need no parsing to tell
+        if (!MAY_LINK.test(token.value)) break
         const action = doravizo.ParseAction(token.value)
         const target = (action.args[0] ?? '').trim()
         if (!target) break
@@ -53,7 +58,7 @@ function scan(tokens: Token[], found: Found, depth: number): void {
         if (depth > 32) break
         const node = token.value
         const bodies = node.kind === 'if' ? [node.body, node.elseBody] : node.kind === 'for' ? [node.body] : []
-        for (const body of bodies) if (body) scan(doravizo.Tokenise(body), found, depth + 1)
+        for (const body of bodies) if (body && MAY_LINK.test(body)) scan(doravizo.Tokenise(body), found, depth + 1)
         break
       }
       default:
