@@ -1,9 +1,13 @@
-import { afterAll, describe, expect, test } from 'vitest'
+import { beforeAll, afterAll, describe, expect, test } from 'vitest'
 import fs from 'node:fs'
 import path from 'node:path'
 import { buildPieces } from '../../editor/src/build/buildPieces'
 import { loadCorpus, writeCase } from './brokenProjectCorpus'
 import { runCli, type CliIo } from './runCli'
+
+// runCli loads each command's code on demand; loading it here keeps that first load out of the
+// first test's time.
+beforeAll(() => import('./runBuild'), 120_000)
 
 // Every case of the broken-project corpus through the command line's own entry, with the real
 // build pieces (what bin/zarvok runs): a broken file stops the build with exit status 1 and a log

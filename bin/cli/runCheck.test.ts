@@ -1,4 +1,4 @@
-import { afterAll, describe, expect, test } from 'vitest'
+import { beforeAll, afterAll, describe, expect, test } from 'vitest'
 import fs from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
@@ -6,6 +6,10 @@ import { buildPieces } from '../../editor/src/build/buildPieces'
 import { ALL_CASES, caseFiles, type FixtureCase } from '../../editor/src/diagnostics/fixtures/cases'
 import { severityOf, type DiagnosticCode } from '../../editor/src/diagnostics/codes'
 import { runCli, type CliIo } from './runCli'
+
+// runCli loads each command's code on demand; loading it here keeps that first load out of the
+// first test's time.
+beforeAll(() => import('./runCheck'), 120_000)
 
 // The diagnostics fixtures again, each written out as a project folder and checked by the command
 // line as an author's CI would run it: the same problems at the same places, and the exit status.

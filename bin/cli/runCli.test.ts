@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, test } from 'vitest'
+import { beforeAll, afterEach, describe, expect, test } from 'vitest'
 import fs from 'node:fs'
 import path from 'node:path'
 import JSZip from 'jszip'
@@ -8,6 +8,10 @@ import { archiveFileName } from '../../editor/src/build/buildNames'
 import { parseArgs } from './cliArgs'
 import { writeFixture } from './fixtureOnDisk'
 import { runCli, type CliIo } from './runCli'
+
+// runCli loads each command's code on demand; loading it here keeps that first load out of the
+// first test's time.
+beforeAll(() => import('./runBuild'), 120_000)
 
 let dirs: string[] = []
 afterEach(() => {
