@@ -4,7 +4,7 @@
 import { NODE_PROP_DEFAULTS } from '@runtime/managers/zv3dDefaults.js'
 import type { ParseResult } from '@/kit/document/documentModel'
 import { generateNodeId, ROOT_ID } from '../nodeIds'
-import { environmentDefaults, type Node3DType, type Scene3DFileFields, type Scene3DNode } from './scene3dTypes'
+import { environmentDefaults, IDENTITY_TRANSFORM_3D, type Node3DType, type Scene3DFileFields, type Scene3DNode } from './scene3dTypes'
 
 export interface Scene3DDocument extends Scene3DFileFields {
   root: Scene3DNode
@@ -129,15 +129,7 @@ export function makeNode3d(type: Node3DType, root: Scene3DNode | null): Scene3DN
     name,
     type,
     visible: true,
-    x: 0,
-    y: 0,
-    z: 0,
-    rotationX: 0,
-    rotationY: 0,
-    rotationZ: 0,
-    scaleX: 1,
-    scaleY: 1,
-    scaleZ: 1,
+    ...IDENTITY_TRANSFORM_3D,
     props: typePropDefaults(type),
     children: [],
   }

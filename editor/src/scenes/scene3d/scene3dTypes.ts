@@ -30,6 +30,21 @@ export interface Scene3DFileFields {
   description: string
 }
 
+type Transform3D = Pick<Scene3DNode, 'x' | 'y' | 'z' | 'rotationX' | 'rotationY' | 'rotationZ' | 'scaleX' | 'scaleY' | 'scaleZ'>
+
+/** A node at the origin, unturned and unscaled. Frozen: spread it into the node that takes it. */
+export const IDENTITY_TRANSFORM_3D: Readonly<Transform3D> = Object.freeze({
+  x: 0,
+  y: 0,
+  z: 0,
+  rotationX: 0,
+  rotationY: 0,
+  rotationZ: 0,
+  scaleX: 1,
+  scaleY: 1,
+  scaleZ: 1,
+})
+
 export type TransformMode = 'translate' | 'rotate' | 'scale'
 export const TRANSFORM_MODES: readonly TransformMode[] = ['translate', 'rotate', 'scale']
 
