@@ -23,6 +23,7 @@ for (const f of ['loaders/GLTFLoader.js', 'utils/BufferGeometryUtils.js', 'utils
   copy(`node_modules/three/examples/jsm/${f}`, `vendor/three/examples/jsm/${f}`)
 copy('build-templates/managers/zv3dPlayer.js', 'managers/zv3dPlayer.js')
 copy('build-templates/managers/zv3dScene.js', 'managers/zv3dScene.js')
+copy('build-templates/managers/zv3dDefaults.js', 'managers/zv3dDefaults.js')
 fs.writeFileSync(
   path.join(dir, 'index.html'),
   `<!DOCTYPE html><html><body style="margin:0">

@@ -4,9 +4,8 @@
 // key presses; the page stamps each on keydown and watches for the list or the next frame.
 import fs from 'node:fs'
 import path from 'node:path'
-import { build } from 'vite'
-import { launchChromium, repoRoot } from '../../tests/e2e/support/browser'
-import { serveFolder } from '../../tests/e2e/support/staticServer'
+import { repoRoot } from '../../tests/e2e/support/browser'
+import { bundleEntry, withBenchPage } from './support/benchPage'
 
 const LINES = Number(process.env.BENCH_LINES) || 5000
 const KEYS = Number(process.env.BENCH_KEYS) || 120
@@ -39,21 +38,6 @@ fs.writeFileSync(
   </style></head><body><div id="script"></div><div id="bare"></div>
   <script src="bundle/editors.js"></script></body></html>`,
 )
-
-async function bundle() {
-  await build({
-    configFile: false,
-    logLevel: 'warn',
-    root: dir,
-    resolve: { alias: { '@': path.join(repoRoot, 'editor/src'), '@runtime': path.join(repoRoot, 'build-templates') } },
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      outDir: path.join(dir, 'bundle'),
-      emptyOutDir: true,
-      lib: { entry: path.join(dir, 'entry.ts'), formats: ['iife'], name: 'ScriptEditorBench', fileName: () => 'editors.js' },
-    },
-  })
-}
 
 /** A plausible scene script: handlers with statements, repeated to the wanted number of lines. */
 function scriptText(lines: number): string {
@@ -100,13 +84,8 @@ const stats = (xs: number[]) => {
 const fmt = (r: { median: number; p95: number; max: number }) => `median ${r.median.toFixed(1)} ms, p95 ${r.p95.toFixed(1)} ms, max ${r.max.toFixed(1)} ms`
 
 async function main() {
-  await bundle()
-  const server = await serveFolder(dir)
-  const browser = await launchChromium()
-  try {
-    const page = await browser.newPage({ viewport: { width: 1300, height: 800 } })
-    page.on('pageerror', (e) => console.error('page error:', e))
-    await page.goto(server.url)
+  await bundleEntry(dir, 'ScriptEditorBench', 'editors.js')
+  await withBenchPage(dir, { width: 1300, height: 800 }, async (page) => {
     await page.evaluate(PAGE_HELPERS)
     await page.evaluate(`window.editors = makeEditors(${JSON.stringify(scriptText(LINES))})`)
 
@@ -161,10 +140,7 @@ async function main() {
     console.log(`ratio (completion / bare keystroke to frame, median): ${(list.median / bareTyping.median).toFixed(2)}x`)
     // The list waits for CodeMirror's typing activation delay (100 ms unless configured) before it asks for options.
     console.log(`completion beyond CodeMirror's 100 ms typing activation delay, median: ${(list.median - 100).toFixed(1)} ms`)
-  } finally {
-    await browser.close()
-    await server.close()
-  }
+  })
 }
 
 main().catch((err) => {

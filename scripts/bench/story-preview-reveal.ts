@@ -3,9 +3,8 @@
 // text in the same page and run. The preview engine is bundled from the editor's own sources.
 import fs from 'node:fs'
 import path from 'node:path'
-import { build } from 'vite'
-import { launchChromium, repoRoot } from '../../tests/e2e/support/browser'
-import { serveFolder } from '../../tests/e2e/support/staticServer'
+import { repoRoot } from '../../tests/e2e/support/browser'
+import { bundleEntry, withBenchPage } from './support/benchPage'
 import { composeDoravizo, DORAVIZO_PARTS } from '../../editor/src/narrative/doravizoScript'
 
 const CHARACTERS = Number(process.env.BENCH_CHARACTERS) || 20_000
@@ -82,29 +81,9 @@ interface Run {
   chars: number
 }
 
-async function bundlePreview() {
-  await build({
-    configFile: false,
-    logLevel: 'warn',
-    root: dir,
-    resolve: { alias: { '@': path.join(repoRoot, 'editor/src'), '@runtime': path.join(repoRoot, 'build-templates') } },
-    define: { 'process.env.NODE_ENV': '"production"' },
-    build: {
-      outDir: path.join(dir, 'bundle'),
-      emptyOutDir: true,
-      lib: { entry: path.join(dir, 'entry.ts'), formats: ['iife'], name: 'PreviewBench', fileName: () => 'preview.js' },
-    },
-  })
-}
-
 async function main() {
-  await bundlePreview()
-  const server = await serveFolder(dir)
-  const browser = await launchChromium()
-  try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
-    page.on('pageerror', (e) => console.error('page error:', e))
-    await page.goto(server.url)
+  await bundleEntry(dir, 'PreviewBench', 'preview.js')
+  await withBenchPage(dir, { width: 1280, height: 800 }, async (page) => {
     const results = (await page.evaluate(`runBench(${CHARACTERS})`)) as { game: Run; preview: Run; complete: boolean }
     const line = (label: string, r: Run) =>
       `${label}: ${(r.ms / 1000).toFixed(2)} s, ${((r.ms * 1000) / r.chars).toFixed(1)} µs per character, ` +
@@ -114,10 +93,7 @@ async function main() {
     console.log(line("game's reveal engine", results.game))
     console.log(`ratio (preview / game, time per character): ${(results.preview.ms / results.game.ms).toFixed(2)}x`)
     if (!results.complete) process.exitCode = 1
-  } finally {
-    await browser.close()
-    await server.close()
-  }
+  })
 }
 
 main().catch((err) => {

@@ -222,6 +222,7 @@ describe('module gates', () => {
   const three = [
     'managers/zv3dPlayer.js',
     'managers/zv3dScene.js',
+    'managers/zv3dDefaults.js',
     'vendor/three/three.module.js',
     'vendor/three/examples/jsm/loaders/GLTFLoader.js',
     'vendor/three/examples/jsm/utils/BufferGeometryUtils.js',

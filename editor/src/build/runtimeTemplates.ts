@@ -67,6 +67,7 @@ export const RUNTIME_TEMPLATES: readonly RuntimeTemplate[] = [
   { template: 'zv3dPlayer.js', output: 'managers/zv3dPlayer.js', module: '3d', esModule: true, tokenSets: [] },
   // The construction rules the player shares with the editor's 3D viewport.
   { template: 'zv3dScene.js', output: 'managers/zv3dScene.js', module: '3d', esModule: true, tokenSets: [] },
+  { template: 'zv3dDefaults.js', output: 'managers/zv3dDefaults.js', module: '3d', esModule: true, tokenSets: [] },
   ...(
     [
       ['three.module.js', 'vendor/three/three.module.js'],

@@ -189,6 +189,7 @@ test('the archive holds the module files and the log says so only after writing 
   for (const file of [
     'managers/zv3dPlayer.js',
     'managers/zv3dScene.js',
+    'managers/zv3dDefaults.js',
     'managers/spinePlayerLoader.js',
     'managers/spineAtlas.js',
     'vendor/three/three.module.js',

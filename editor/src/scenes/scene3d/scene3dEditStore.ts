@@ -3,7 +3,7 @@ import { ref, watch } from 'vue'
 import { persistStore } from '@/kit/persistence/persistedStore'
 import { ROOT_ID } from '../nodeIds'
 import { fieldsPass, isNodeTree, isPath, isRecord } from '../storedShapes'
-import { environmentDefaults, TRANSFORM_MODES, type Scene3DFileFields, type Scene3DNode, type TransformMode } from './scene3dTypes'
+import { environmentDefaults, IDENTITY_TRANSFORM_3D, TRANSFORM_MODES, type Scene3DFileFields, type Scene3DNode, type TransformMode } from './scene3dTypes'
 
 // The 3D scene editing state ("scene3dEdit"): the 3D scene being edited as an in-memory copy, its
 // selection and transform tool. It is mirrored in local storage after every change, so unsaved work
@@ -26,15 +26,7 @@ export function emptyRoot3D(): Scene3DNode {
     name: 'Scene',
     type: 'group',
     visible: true,
-    x: 0,
-    y: 0,
-    z: 0,
-    rotationX: 0,
-    rotationY: 0,
-    rotationZ: 0,
-    scaleX: 1,
-    scaleY: 1,
-    scaleZ: 1,
+    ...IDENTITY_TRANSFORM_3D,
     props: environmentDefaults(),
     children: [],
   }

@@ -10,10 +10,12 @@ import {
   readScene3dDocument,
   Scene3DHistory,
   setTransformFrom3d,
+  typePropDefaults,
   writeScene3dDocument,
   type Scene3DDocument,
 } from './scene3dOps'
 import { environmentDefaults } from './scene3dTypes'
+import { ENVIRONMENT_DEFAULTS, NODE_PROP_DEFAULTS } from '@runtime/managers/zv3dDefaults.js'
 
 function read(text: string): Scene3DDocument {
   const r = readScene3dDocument(text)
@@ -67,6 +69,18 @@ describe('editing the tree', () => {
     expect(deleteNode3d(root, '__root__')).toBe(false)
     expect(deleteNode3d(root, group.id)).toBe(true)
     expect(findNode3d(root, mesh.id)).toBeNull()
+  })
+
+  it("gives each new node and document its own copy of the game's defaults, which edits never reach", () => {
+    const root = fresh()
+    const first = addNode3d(root, '__root__', 'mesh')!
+    first.props.color = '#000000'
+    root.props.fogFar = 5
+    expect(addNode3d(root, '__root__', 'mesh')!.props).toEqual(NODE_PROP_DEFAULTS.mesh)
+    expect(fresh().props).toEqual({ ...ENVIRONMENT_DEFAULTS })
+    expect([NODE_PROP_DEFAULTS.mesh.color, ENVIRONMENT_DEFAULTS.fogFar]).toEqual(['#7c6ff7', 50])
+    // a type named like an Object member has no defaults rather than the member
+    expect([typePropDefaults('group'), typePropDefaults('toString'), typePropDefaults('light_ambient')]).toEqual([{}, {}, {}])
   })
 
   it('duplicates with new IDs throughout, names kept, moved by 0.5 on x, right after the source', () => {

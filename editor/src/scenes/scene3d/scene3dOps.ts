@@ -1,9 +1,10 @@
 // Reading, writing and editing a 3D scene document (.zv3d). Every operation works on the in-memory
 // tree the 3D scene editor holds; the file is written only on save.
 
+import { NODE_PROP_DEFAULTS } from '@runtime/managers/zv3dDefaults.js'
 import type { ParseResult } from '@/kit/document/documentModel'
 import { generateNodeId, ROOT_ID } from '../nodeIds'
-import { environmentDefaults, type Node3DType, type Scene3DFileFields, type Scene3DNode } from './scene3dTypes'
+import { environmentDefaults, IDENTITY_TRANSFORM_3D, type Node3DType, type Scene3DFileFields, type Scene3DNode } from './scene3dTypes'
 
 export interface Scene3DDocument extends Scene3DFileFields {
   root: Scene3DNode
@@ -11,38 +12,9 @@ export interface Scene3DDocument extends Scene3DFileFields {
 
 export const NODE3D_TYPES: readonly Node3DType[] = ['group', 'mesh', 'light_point', 'light_directional', 'camera']
 
-/** The props of a new node of each type. */
+/** The props of a new node of each type: the game's own defaults, copied so the node may change them. */
 export function typePropDefaults(type: string): Record<string, unknown> {
-  switch (type) {
-    case 'mesh':
-      return {
-        shape: 'cube',
-        color: '#7c6ff7',
-        roughness: 0.7,
-        metalness: 0,
-        wireframe: false,
-        castShadow: true,
-        receiveShadow: true,
-        width: 1,
-        height: 1,
-        depth: 1,
-        radius: 0.5,
-        widthSegments: 32,
-        heightSegments: 16,
-        radiusTop: 0.5,
-        radiusBottom: 0.5,
-        radialSegments: 32,
-        modelPath: '',
-      }
-    case 'light_point':
-      return { color: '#ffffff', intensity: 1, distance: 0, decay: 2, castShadow: false }
-    case 'light_directional':
-      return { color: '#ffffff', intensity: 1, castShadow: false }
-    case 'camera':
-      return { fov: 50, near: 0.1, far: 1000, isDefault: false }
-    default:
-      return {}
-  }
+  return Object.hasOwn(NODE_PROP_DEFAULTS, type) ? { ...NODE_PROP_DEFAULTS[type as keyof typeof NODE_PROP_DEFAULTS] } : {}
 }
 
 const MAX_DEPTH = 64
@@ -157,15 +129,7 @@ export function makeNode3d(type: Node3DType, root: Scene3DNode | null): Scene3DN
     name,
     type,
     visible: true,
-    x: 0,
-    y: 0,
-    z: 0,
-    rotationX: 0,
-    rotationY: 0,
-    rotationZ: 0,
-    scaleX: 1,
-    scaleY: 1,
-    scaleZ: 1,
+    ...IDENTITY_TRANSFORM_3D,
     props: typePropDefaults(type),
     children: [],
   }
