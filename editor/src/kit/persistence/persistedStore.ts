@@ -25,6 +25,12 @@ export function flushPersistedStores(): void {
   for (const flush of [...delayedFlushes]) flush()
 }
 
+/** Runs `flush` when the page goes away (and at `flushPersistedStores`), for stores that write themselves. */
+export function flushOnLeave(flush: () => void): void {
+  hookUnload()
+  delayedFlushes.add(flush)
+}
+
 function hookUnload() {
   if (unloadHooked || typeof window === 'undefined') return
   unloadHooked = true

@@ -94,6 +94,24 @@ describe('the animation window on the scene being edited', () => {
     expect(set().clips[0].properties).toHaveLength(1)
   })
 
+  test('edits of an animator shown in the window while another node is selected still reach undo', async () => {
+    const { scene, win, animator, set } = await session()
+    const other = scene.addNode('__root__', 'text')!
+    scene.selectedId = other.id
+    scene.activeAnimatorId = animator.id
+    await nextTick()
+    vi.advanceTimersByTime(600)
+    await scene.save()
+    expect(scene.isDirty).toBe(false)
+    await win.addClip()
+    expect(scene.isDirty).toBe(true)
+    vi.advanceTimersByTime(600)
+    expect(set().clips).toHaveLength(1)
+    expect(scene.undo()).toBe(true)
+    expect(set().clips).toEqual([])
+    expect(scene.isDirty).toBe(false)
+  })
+
   test('copy and paste at the playhead, and Delete takes a selected marker before keyframes', async () => {
     const { win, set } = await session()
     await win.addClip()

@@ -102,6 +102,19 @@ export const useAnimationWindowStore = defineStore('animationWindow', () => {
     { immediate: true },
   )
 
+  // Clip edits change the scene's tree in place, where the scene editor does not look for changes on its
+  // own: it is told, which marks the scene changed and takes the edit into its undo history.
+  watch(
+    () => {
+      const set = clipSet.value
+      return set ? `${scene.activeAnimatorId}\u0000${JSON.stringify(set)}` : ''
+    },
+    (now, before) => {
+      if (now && before && now.slice(0, now.indexOf('\u0000')) === before.slice(0, before.indexOf('\u0000'))) scene.noteChange()
+    },
+    { flush: 'sync' },
+  )
+
   // Undo can take the selected clip away; the window then shows its empty state rather than a ghost.
   watch(clip, (c) => {
     if (!c && selectedClipId.value && clipSet.value) selectedClipId.value = clipSet.value.clips[0]?.id ?? null

@@ -1,11 +1,13 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
+import { nextTick } from 'vue'
 import { projectWith } from '@/narrative/testSupport/chapterProject'
 import { useProjectStore } from '@/project/projectStore'
 import { useFileIndexStore } from '@/project/fileIndexStore'
 import { newSceneText } from '@/project/newFiles'
-import { persistSceneEditStore, useSceneEditStore } from './sceneEditStore'
+import { flushPersistedStores } from '@/kit/persistence/persistedStore'
+import { persistSceneEditStore, SCENE_STATE_WRITE_DELAY_MS, useSceneEditStore } from './sceneEditStore'
 
 const SCENE = ['assets', 'scenes', 'Title.zvsc']
 const SCENE_PATH = SCENE.join('/')
@@ -22,7 +24,9 @@ async function session(files: Record<string, string>) {
   return { mem, project, store }
 }
 
+/** A restart: the page goes away (which writes what waits), then a fresh session restores. */
 function restartWith(backend: unknown) {
+  flushPersistedStores()
   setActivePinia(createPinia())
   const project = useProjectStore()
   project.activeBackend = backend as typeof project.activeBackend
@@ -31,7 +35,11 @@ function restartWith(backend: unknown) {
   return store
 }
 
-beforeEach(() => localStorage.clear())
+// Writes still waiting from an earlier test go out before the storage is emptied, not into this test.
+beforeEach(() => {
+  flushPersistedStores()
+  localStorage.clear()
+})
 afterEach(() => {
   vi.useRealTimers()
   vi.restoreAllMocks()
@@ -98,6 +106,7 @@ describe('opening, saving and the unreadable file', () => {
     const { mem, store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
     await store.load(SCENE)
     store.addNode('__root__', 'button')
+    flushPersistedStores()
     const stored = JSON.parse(localStorage.getItem('sceneEdit')!)
     localStorage.setItem('sceneEdit', JSON.stringify({ ...stored, ...broken }))
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
@@ -106,6 +115,61 @@ describe('opening, saving and the unreadable file', () => {
     expect(again.editingScenePath).toBeNull()
     expect(again.isDirty).toBe(false)
     expect(again.sceneRoot.children).toEqual([])
+  })
+})
+
+describe('the stored editor state', () => {
+  test('a clean scene stores only the place in it; after a restart the file is read again and the selection kept', async () => {
+    const { mem, store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    const button = store.addNode('__root__', 'button')!
+    await store.save()
+    flushPersistedStores()
+    const stored = JSON.parse(localStorage.getItem('sceneEdit')!)
+    expect(stored).toMatchObject({ editingScenePath: SCENE, selectedId: button.id })
+    expect(stored).not.toHaveProperty('sceneRoot')
+    // Someone else changes the file meanwhile: the restart shows the file as it is now.
+    const doc = JSON.parse((await mem.read(SCENE_PATH))!)
+    doc.root.children[0].name = 'Changed'
+    await mem.write(SCENE_PATH, JSON.stringify(doc))
+    const again = restartWith(mem.backend)
+    await again.resume()
+    expect(again.sceneRoot.children.map((c) => c.name)).toEqual(['Changed'])
+    expect(again.selectedId).toBe(button.id)
+    expect(again.isDirty).toBe(false)
+  })
+
+  test('changes are written a second after the first of them, not at each one; the tree only while unsaved', async () => {
+    const { store } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    await store.load(SCENE)
+    flushPersistedStores()
+    vi.useFakeTimers()
+    const before = localStorage.getItem('sceneEdit')
+    for (let i = 0; i < 10; i++) {
+      store.addNode('__root__', 'text')
+      await nextTick()
+      vi.advanceTimersByTime(50)
+    }
+    vi.advanceTimersByTime(SCENE_STATE_WRITE_DELAY_MS - 10 * 50 - 10)
+    expect(localStorage.getItem('sceneEdit')).toBe(before)
+    vi.advanceTimersByTime(20)
+    expect(JSON.parse(localStorage.getItem('sceneEdit')!).sceneRoot.children).toHaveLength(10)
+  })
+
+  test('an entry stored with the whole tree by an earlier version is still resumed', async () => {
+    const { mem } = await session({ [SCENE_PATH]: newSceneText('Title.zvsc', 1280, 720) })
+    const root = { ...JSON.parse(newSceneText('Title.zvsc', 1280, 720)).root }
+    root.children = [{ ...root, id: 'kept', name: 'Kept', children: [] }]
+    localStorage.setItem(
+      'sceneEdit',
+      JSON.stringify({ editingScenePath: SCENE, isDirty: true, selectedId: 'kept', showScript: false, showScriptGraph: false, sharedScriptDraft: null, sceneRoot: root, fileMeta: { version: 1, name: 'Title', description: '', refImage: { path: '' } }, sceneProjectId: null }),
+    )
+    const again = restartWith(mem.backend)
+    again.connectQuestions({ changedOnDisk: async () => 'cancel', closeDirty: async () => 'cancel', heldOrDisk: async () => 'held' })
+    await again.resume()
+    expect(again.isDirty).toBe(true)
+    expect(again.sceneRoot.children.map((c) => c.name)).toEqual(['Kept'])
+    expect(again.selectedNode?.id).toBe('kept')
   })
 })
 

@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia'
-import { computed, reactive, ref, shallowReactive, watch } from 'vue'
+import { computed, reactive, ref, shallowReactive, shallowRef, toRaw, watch } from 'vue'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
-import { persistStore } from '@/kit/persistence/persistedStore'
+import { flushOnLeave } from '@/kit/persistence/persistedStore'
 import { useProjectStore } from '@/project/projectStore'
 import { useFileIndexStore } from '@/project/fileIndexStore'
 import { useProjectFilesStore } from '@/project/projectFilesStore'
@@ -21,8 +21,18 @@ import { fieldsPass, isNodeTree, isPath, isRecord } from '../storedShapes'
 import { jsonCopy } from '@/kit/plainValues'
 
 // The scene editing state ("sceneEdit"): the scene being edited as an in-memory copy, its selection,
-// the views of the middle area, and the operations the tree panel, canvas and inspector share. The
-// whole state is mirrored in local storage after every change, so unsaved work survives a restart.
+// the views of the middle area, and the operations the tree panel, canvas and inspector share.
+//
+// The tree is held as plain objects in a shallow ref. Nothing watches it deeply: a scene of thousands
+// of nodes made every edit walk the whole tree, several times. Every change instead passes one commit
+// point (`noteChange`) that marks the scene changed, schedules the undo snapshot and bumps `revision`,
+// which is what whole-tree views (the canvas's style sheet and layer plan, the tree panel) follow.
+// Views that edit single nodes get them through a reactive view of the same objects (`sceneRoot`,
+// `selectedNode`), so a change of one node reaches only what reads that node; edits made that way to the
+// selected node or to the scene's own fields are noticed by a watch of those nodes alone.
+//
+// The state is mirrored in local storage at most once a second and when the page goes away; the tree
+// only while it holds unsaved changes, since a clean scene is read from its file again.
 
 export interface SceneFileFields {
   version: number
@@ -42,18 +52,6 @@ const dialogQuestions: SceneQuestions = { ...dialogPrompts, heldOrDisk: askHeldO
 
 /** What a sub-scene path shows on the canvas: its root, or why there is none yet. */
 export type SubSceneEntry = 'loading' | 'not found' | SceneNode
-
-export const PERSISTED_SCENE_FIELDS = [
-  'editingScenePath',
-  'sceneFile',
-  'selectedId',
-  'showScript',
-  'showScriptGraph',
-  'sharedScriptDraft',
-  'sceneRoot',
-  'fileMeta',
-  'sceneProjectId',
-] as const
 
 export function emptyRoot(width = DEFAULT_DISPLAY_WIDTH, height = DEFAULT_DISPLAY_HEIGHT): SceneNode {
   return {
@@ -104,8 +102,9 @@ export function isWellFormedSceneEntry(saved: Record<string, unknown>): boolean 
     showScript: isBool,
     showScriptGraph: isBool,
     sharedScriptDraft: nullOr(isText),
-    sceneRoot: isNodeTree,
-    fileMeta: (v) => isRecord(v) && typeof v.version === 'number' && isText(v.name) && isText(v.description) && isRecord(v.refImage),
+    // Left out while the scene is unchanged on disk: it is then read from its file again.
+    sceneRoot: (v) => v === undefined || isNodeTree(v),
+    fileMeta: (v) => v === undefined || (isRecord(v) && typeof v.version === 'number' && isText(v.name) && isText(v.description) && isRecord(v.refImage)),
     sceneProjectId: nullOr(isText),
   })
 }
@@ -125,7 +124,18 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   const showScript = ref(false)
   const showScriptGraph = ref(false)
   const sharedScriptDraft = ref<string | null>(null)
-  const sceneRoot = ref<SceneNode>(emptyRoot())
+  /** The scene's tree as plain objects; changed only through the operations below or `sceneRoot`. */
+  const rootNode = shallowRef<SceneNode>(emptyRoot())
+  /** Counts the tree's changes (edits, undo, loading): what views of the whole tree recompute on. */
+  const revision = ref(0)
+  /** The tree for views and editors that change nodes in place: a reactive view of the plain tree. */
+  const sceneRoot = computed<SceneNode>({
+    get: () => reactive(rootNode.value) as SceneNode,
+    set: (next) => {
+      rootNode.value = toRaw(next)
+      revision.value++
+    },
+  })
   const fileMeta = ref<SceneFileFields>(emptyFileMeta())
   /** The project the held scene belongs to: a path alone would match the same path in another project. */
   const sceneProjectId = ref<string | null>(null)
@@ -151,12 +161,14 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   /** Why a sub-scene shown on the canvas could not be read, by path. */
   const subSceneProblems = shallowReactive(new Map<string, string>())
   let questions: SceneQuestions = dialogQuestions
+  /** Whether the tree in memory is the held scene (false when only the place in it was restored). */
+  let treeHeld = true
 
   let quiet = 0
   const history = new SnapshotHistory(() => {
     // A snapshot taken by the history's own timer changes what can be undone.
     queueMicrotask(() => historyTick.value++)
-    return JSON.stringify(sceneRoot.value)
+    return JSON.stringify(rootNode.value)
   })
 
   const document = createDocument<SceneDocument>({
@@ -167,7 +179,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
       closeDirty: (path) => questions.closeDirty(path),
     },
     slot: {
-      get: () => (editingScenePath.value ? { ...fileMeta.value, root: sceneRoot.value } : null),
+      get: () => (editingScenePath.value ? { ...fileMeta.value, root: rootNode.value } : null),
       set: (doc) => {
         if (!doc) return
         silently(() => {
@@ -236,7 +248,11 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     questions = given ?? dialogQuestions
   }
 
-  const selectedNode = computed<SceneNode | null>(() => findNode(sceneRoot.value, selectedId.value))
+  const selectedNode = computed<SceneNode | null>(() => {
+    void revision.value
+    const node = findNode(rootNode.value, selectedId.value)
+    return node ? (reactive(node) as SceneNode) : null
+  })
   const canUndo = computed(() => historyTick.value >= 0 && history.canUndo)
   const canRedo = computed(() => historyTick.value >= 0 && history.canRedo)
 
@@ -250,17 +266,46 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     }
   }
 
-  // Every change to the tree marks the scene changed and schedules an undo snapshot.
-  watch(
-    sceneRoot,
-    () => {
-      if (quiet > 0) return
-      document.touch()
-      history.changed()
-      historyTick.value++
-    },
-    { deep: true, flush: 'sync' },
-  )
+  /**
+   * The one commit point of tree changes: marks the scene changed, schedules an undo snapshot and
+   * bumps the revision. Operations call it once after their change; so do editors that change nodes
+   * in place where the watches below cannot see it (the animation window's clips).
+   */
+  function noteChange(): void {
+    if (quiet > 0) return
+    document.touch()
+    history.changed()
+    historyTick.value++
+    revision.value++
+  }
+
+  /** Runs an operation's changes to the tree and commits them once. */
+  function edit<T>(change: () => T): T {
+    const out = silently(change)
+    noteChange()
+    return out
+  }
+
+  // Editors that change the selected node or the scene's own fields in place (the inspector, the
+  // script editor) are followed by a watch of those nodes' own fields, never of their children.
+  const serials = new WeakMap<object, number>()
+  let nextSerial = 0
+  const serialOf = (node: object) => {
+    let serial = serials.get(node)
+    if (serial === undefined) serials.set(node, (serial = ++nextSerial))
+    return serial
+  }
+  const ownForm = (node: SceneNode | null) => (node ? `${serialOf(toRaw(node))}\u0000${JSON.stringify(node, (key, value) => (key === 'children' ? undefined : value))}` : '')
+  const sameNode = (a: string, b: string) => !!a && a.slice(0, a.indexOf('\u0000')) === b.slice(0, b.indexOf('\u0000'))
+  for (const source of [() => ownForm(selectedNode.value), () => ownForm(sceneRoot.value)]) {
+    watch(
+      source,
+      (now, before) => {
+        if (quiet === 0 && sameNode(now, before)) noteChange()
+      },
+      { flush: 'sync' },
+    )
+  }
   watch(
     [fileMeta, sharedScriptDraft],
     () => {
@@ -290,7 +335,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   // What the file holds as of the last read or save: an undo back to it leaves nothing unsaved,
   // which a plain "changed" flag could not tell.
   let savedForm: string | null = null
-  const currentForm = () => JSON.stringify([sceneRoot.value, fileMeta.value, sharedScriptDraft.value])
+  const currentForm = () => JSON.stringify([rootNode.value, fileMeta.value, sharedScriptDraft.value])
   const noteSavedForm = () => (savedForm = isDirty.value ? null : currentForm())
 
   function clearCaches(): void {
@@ -308,6 +353,12 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   async function resume(): Promise<void> {
     const path = editingScenePath.value
     const b = backend()
+    if (path && b && !treeHeld) {
+      // Only the place in the scene was kept: the scene itself is its file.
+      const keep = selectedId.value
+      if (await load(path)) select(keep)
+      return
+    }
     if (path && b) {
       let disk = null
       try {
@@ -349,6 +400,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
    */
   async function load(path: string[]): Promise<boolean> {
     const b = backend()
+    treeHeld = true
     loading.value = true
     // Nothing may be saved until the file has been read: the placeholder root is not the scene.
     sceneFile.phase = 'loading'
@@ -397,6 +449,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   /** Starts over with an empty scene for an unreadable file; saving then replaces the file. */
   function replaceUnreadable(path: string[]): void {
     const name = (path[path.length - 1] ?? '').replace(/\.[^.]*$/, '')
+    treeHeld = true
     loadProblem.value = null
     silently(() => {
       editingScenePath.value = [...path]
@@ -542,8 +595,9 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   }
 
   function addNode(parentId: string, type: NodeType): SceneNode | null {
-    const node = addChild(sceneRoot.value, parentId, type)
+    const node = silently(() => addChild(sceneRoot.value, parentId, type))
     if (!node) return null
+    noteChange()
     expanded.add(parentId)
     select(node.id)
     return node
@@ -551,16 +605,19 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
 
   /** Adds a node that was made elsewhere (a drop) at a tree place or as the root's last child. */
   function insertNode(node: SceneNode, place: { targetId: string; position: DropPosition } | null): void {
-    if (place) insertAt(sceneRoot.value, place.targetId, place.position, node)
-    else sceneRoot.value.children.push(node)
+    edit(() => {
+      if (place) insertAt(sceneRoot.value, place.targetId, place.position, node)
+      else sceneRoot.value.children.push(node)
+    })
     reveal(node.id)
     select(node.id)
   }
 
   function deleteNode(id: string): void {
     if (id === ROOT_ID) return
-    const removed = removeNode(sceneRoot.value, id)
+    const removed = silently(() => removeNode(sceneRoot.value, id))
     if (!removed) return
+    noteChange()
     let hadActive = false
     walkNodes(removed, (n) => void (n.id === activeAnimatorId.value && (hadActive = true)))
     if (hadActive) activeAnimatorId.value = null
@@ -568,13 +625,16 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   }
 
   function duplicate(id: string): void {
-    const copy = duplicateNode(sceneRoot.value, id)
-    if (copy) select(copy.id)
+    const copy = silently(() => duplicateNode(sceneRoot.value, id))
+    if (!copy) return
+    noteChange()
+    select(copy.id)
   }
 
   function move(draggedId: string, targetId: string, position: DropPosition): boolean {
-    const parent = moveNode(sceneRoot.value, draggedId, targetId, position)
+    const parent = silently(() => moveNode(sceneRoot.value, draggedId, targetId, position))
     if (!parent) return false
+    noteChange()
     if (position === 'inside' && parent.id === targetId) expanded.add(targetId)
     return true
   }
@@ -582,13 +642,30 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   function toggleLocked(id: string): void {
     const node = findNode(sceneRoot.value, id)
     if (!node || id === ROOT_ID) return
-    if (node.locked) delete node.locked
-    else node.locked = true
+    edit(() => {
+      if (node.locked) delete node.locked
+      else node.locked = true
+    })
   }
 
   function toggleVisible(id: string): void {
     const node = findNode(sceneRoot.value, id)
-    if (node && id !== ROOT_ID) node.visible = node.visible === false
+    if (node && id !== ROOT_ID) edit(() => (node.visible = node.visible === false))
+  }
+
+  /**
+   * Sets fields of one node as one change (the end of a drag on the canvas, which shows the node's
+   * movement on its element alone while the gesture lasts).
+   */
+  function updateNode(id: string, fields: Partial<SceneNode>): boolean {
+    const node = findNode(sceneRoot.value, id)
+    if (!node) return false
+    const changed = (Object.keys(fields) as (keyof SceneNode)[]).filter((k) => node[k] !== fields[k])
+    if (!changed.length) return false
+    edit(() => {
+      for (const k of changed) (node as unknown as Record<string, unknown>)[k] = fields[k]
+    })
+    return true
   }
 
   // ---- sub-scenes ----------------------------------------------------------------------------
@@ -608,6 +685,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     const path = String(node.props.scenePath ?? '')
     if (path) subScenes.delete(path)
     if (b && path) await fitInstanceToContent(b, node)
+    noteChange()
   }
 
   /** The sub-scene root for the canvas and the inspector, loading it on first use. */
@@ -646,7 +724,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     if (await b.fileExists(target)) return { ok: false, reason: 'exists' }
     const doc = subSceneDocumentFor(node, name)
     await projectFiles.createFile(folder, `${name}.zvsc`, writeSceneDocument(doc))
-    const instance = replaceWithInstance(sceneRoot.value, id, target.join('/'))
+    const instance = edit(() => replaceWithInstance(sceneRoot.value, id, target.join('/')))
     if (instance) select(instance.id)
     return { ok: true }
   }
@@ -661,8 +739,10 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     if (await b.fileExists([...folder, name])) return { ok: false, reason: 'exists' }
     const text = typeof sceneRoot.value.props.script === 'string' ? sceneRoot.value.props.script : ''
     await projectFiles.createFile(folder, name, text)
+    // Not quietly: the watch of `scriptRef` lets go of the earlier shared script.
     sceneRoot.value.props.scriptRef = [...folder, name].join('/')
     sceneRoot.value.props.script = ''
+    noteChange()
     sharedScriptDraft.value = text
     showScript.value = false
     return { ok: true }
@@ -671,7 +751,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
   /** Appends an empty handler: into the open script panel when there is one, else to the inline script. */
   function addHandlerToScript(name: string): void {
     if (panelAppend?.(appendHandler('', name))) return
-    sceneRoot.value.props.script = appendHandler(sceneRoot.value.props.script, name)
+    edit(() => (sceneRoot.value.props.script = appendHandler(sceneRoot.value.props.script, name)))
   }
 
   function previewState(id: string, state: string): void {
@@ -683,6 +763,42 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     animationRestarts.set(id, (animationRestarts.get(id) ?? 0) + 1)
   }
 
+  /** Takes in a stored entry (already checked); quietly, as it is no edit. */
+  function restoreEntry(saved: Record<string, unknown>): void {
+    silently(() => {
+      if ('editingScenePath' in saved) editingScenePath.value = saved.editingScenePath as string[] | null
+      if (isRecord(saved.sceneFile)) Object.assign(sceneFile, saved.sceneFile)
+      if ('selectedId' in saved) selectedId.value = saved.selectedId as string
+      if ('showScript' in saved) showScript.value = saved.showScript as boolean
+      if ('showScriptGraph' in saved) showScriptGraph.value = saved.showScriptGraph as boolean
+      if ('sharedScriptDraft' in saved) sharedScriptDraft.value = saved.sharedScriptDraft as string | null
+      if ('sceneProjectId' in saved) sceneProjectId.value = saved.sceneProjectId as string | null
+      if ('fileMeta' in saved) fileMeta.value = saved.fileMeta as SceneFileFields
+      treeHeld = 'sceneRoot' in saved
+      if (treeHeld) sceneRoot.value = saved.sceneRoot as SceneNode
+    })
+  }
+
+  /** What is stored to restore the editor: the tree and file fields only while they hold unsaved changes. */
+  function storedEntry(): Record<string, unknown> {
+    const entry: Record<string, unknown> = {
+      editingScenePath: editingScenePath.value,
+      sceneFile: { ...toRaw(sceneFile) },
+      selectedId: selectedId.value,
+      showScript: showScript.value,
+      showScriptGraph: showScriptGraph.value,
+      sharedScriptDraft: sharedScriptDraft.value,
+      sceneProjectId: sceneProjectId.value,
+    }
+    // Unsaved work is the one thing the file cannot give back. (A tree not read since the restart is
+    // only the placeholder.)
+    if (isDirty.value && treeHeld) {
+      entry.sceneRoot = rootNode.value
+      entry.fileMeta = fileMeta.value
+    }
+    return entry
+  }
+
   return {
     editingScenePath,
     sceneFile,
@@ -692,6 +808,7 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     showScriptGraph,
     sharedScriptDraft,
     sceneRoot,
+    revision,
     fileMeta,
     sceneProjectId,
     /** Whether the held scene is this file of the open project. */
@@ -744,19 +861,62 @@ export const useSceneEditStore = defineStore('sceneEdit', () => {
     recordSnapshot: () => history.record(),
     /** Runs a state change that is no edit of the author's (restoring the stored state). */
     silently,
+    noteChange,
+    updateNode,
+    restoreEntry,
+    storedEntry,
+    /** The tree as plain objects, for views that follow `revision` rather than each node. */
+    plainRoot: () => rootNode.value,
   }
 })
 
 export type SceneEditStore = ReturnType<typeof useSceneEditStore>
 
-/** Mirrors the scene editing state in local storage (key "sceneEdit"); a corrupt entry reads as defaults. */
+/** How long changes wait before the state is written: serialising a big scene at every step of a drag took longer than the frame. */
+export const SCENE_STATE_WRITE_DELAY_MS = 1000
+
+/**
+ * Mirrors the scene editing state in local storage (key "sceneEdit"): restored now, written at most
+ * once a second after a change and when the page goes away. A corrupt entry reads as defaults.
+ */
 export function persistSceneEditStore(store: SceneEditStore = useSceneEditStore()): void {
+  const storage = globalThis.localStorage
+  if (!storage) return
   const earlier = storedSceneOfEarlierVersion()
-  store.silently(() => persistStore(store, 'sceneEdit', [...PERSISTED_SCENE_FIELDS], isWellFormedSceneEntry))
+  try {
+    const raw = storage.getItem('sceneEdit')
+    const saved = raw ? (JSON.parse(raw) as unknown) : null
+    if (isRecord(saved)) {
+      if (isWellFormedSceneEntry(saved)) store.restoreEntry(saved)
+      else console.warn('persisted state "sceneEdit" is malformed; the defaults are used')
+    }
+  } catch (err) {
+    console.warn('persisted state "sceneEdit" could not be read:', err)
+  }
   // A save under way when the editor stopped did not finish.
   store.sceneFile.saving = false
   // State stored by an editor that kept a plain dirty flag: its unsaved changes stay unsaved.
   if (earlier?.isDirty === true) store.sceneFile.revision = store.sceneFile.savedRevision + 1
+
+  let timer: ReturnType<typeof setTimeout> | null = null
+  const writeNow = () => {
+    if (timer) clearTimeout(timer)
+    timer = null
+    try {
+      storage.setItem('sceneEdit', JSON.stringify(store.storedEntry()))
+    } catch (err) {
+      console.warn('persisted state "sceneEdit" could not be written:', err)
+    }
+  }
+  watch(
+    () => [store.revision, store.editingScenePath, store.selectedId, store.showScript, store.showScriptGraph, store.sharedScriptDraft, store.sceneProjectId, JSON.stringify(store.fileMeta), JSON.stringify(store.sceneFile)],
+    () => {
+      if (!timer) timer = setTimeout(writeNow, SCENE_STATE_WRITE_DELAY_MS)
+    },
+  )
+  flushOnLeave(() => {
+    if (timer) writeNow()
+  })
 }
 
 /** The stored scene state when it comes from an editor that kept a plain dirty flag, else null. */

@@ -17,7 +17,8 @@ import { mountScene3dPreview, mountSpinePreview, readScene3dRoot, readSkeletonAn
 
 const fileName = (path: unknown) => (typeof path === 'string' ? (path.split('/').pop() ?? path) : '')
 
-function boxStyle(node: SceneNode, laidOut: boolean): Record<string, string> {
+/** The inline geometry of a node's box (also written straight to the element while a drag lasts). */
+export function boxStyle(node: SceneNode, laidOut: boolean): Record<string, string> {
   const s: Record<string, string> = {}
   if (laidOut) {
     s.position = 'relative'
@@ -274,7 +275,7 @@ export const CanvasNode = defineComponent({
           return spineContent(node)
         case 'marker':
         case 'animator':
-          return [h('span', { class: ['se-anchor', node.id === ctx.selectedId() && !props.readonly ? 'is-selected' : ''], style: { '--se-type': colour } }, node.type === 'marker' ? '◎' : '▶')]
+          return [h('span', { class: ['se-anchor', !props.readonly && ctx.isSelected(node.id) ? 'is-selected' : ''], style: { '--se-type': colour } }, node.type === 'marker' ? '◎' : '▶')]
         default:
           return []
       }
@@ -317,7 +318,7 @@ export const CanvasNode = defineComponent({
       const state = props.readonly ? '' : ctx.previewState(node.id)
       const classes: unknown[] = ['se-node', nodeBoxClass(node.id), `se-type-${node.type}`]
       if (state) classes.push(stateClassName(node.id, state))
-      const selected = !props.readonly && node.id === ctx.selectedId()
+      const selected = !props.readonly && ctx.isSelected(node.id)
       if (!props.readonly && ctx.showOutlines() && !selected && node.type !== 'marker' && node.type !== 'animator') classes.push('se-outlined')
       if (node.locked) classes.push('is-locked')
       const style = boxStyle(node, props.laidOut)

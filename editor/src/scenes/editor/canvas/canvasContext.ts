@@ -9,7 +9,8 @@ export interface CanvasContext {
   urlOf: (path: unknown) => string | null
   /** Called with each editable node's box element (null when it goes away). */
   register: (id: string, el: Element | null) => void
-  selectedId: () => string
+  /** Whether the node is the selected one; a change of selection redraws only the two nodes concerned. */
+  isSelected: (id: string) => boolean
   showOutlines: () => boolean
   previewState: (id: string) => string
   restartCount: (id: string) => number
