@@ -6,7 +6,6 @@ import { computed, ref, shallowRef, watch } from 'vue'
 import { useProjectStore } from '@/project/projectStore'
 import { useEditorStore } from '@/kit/editorStore'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
-import { checkProject } from './checkProject'
 import { loadProjectSnapshot, type ProjectSnapshot } from './snapshot'
 import type { Diagnostic, Severity } from './codes'
 
@@ -76,7 +75,8 @@ export const useProblemsStore = defineStore('problems', () => {
     checking.value = true
     failed.value = null
     try {
-      const read = await loadProjectSnapshot(backend)
+      // The checks (with a JavaScript parser for scene scripts) load with the first project, not with the hub.
+      const [read, { checkProject }] = await Promise.all([loadProjectSnapshot(backend), import('./checkProject')])
       const found = checkProject(read)
       if (mine !== run) return
       snapshot.value = read
