@@ -1,3 +1,4 @@
+import { startupMark } from '@/shell/startupMarks'
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import App from '@/App.vue'
@@ -13,6 +14,7 @@ import { registerFileManager } from '@/project/fileManager/registerFileManager'
 import { registerProjectSettingsWindow } from '@/build/projectSettings/projectSettingsWindow'
 import { registerViewerWindows } from '@/shell/viewers/registerViewerWindows'
 
+startupMark('modules-evaluated')
 registerNarrativeWindows()
 registerSceneWindows()
 registerFileManager()

@@ -9,7 +9,7 @@ import { useProjectStore } from '@/project/projectStore'
 import { useEditorStore } from '@/kit/editorStore'
 import { useProjectFilesStore } from '@/project/projectFilesStore'
 import type { ProjectBackend } from '@/project/backends/projectBackend'
-import { ProjectChecker } from './checkProject'
+import type { ProjectChecker } from './checkProject'
 import { loadProjectSnapshot, type ProjectSnapshot } from './snapshot'
 import type { Diagnostic, Severity } from './codes'
 
@@ -59,7 +59,7 @@ export const useProblemsStore = defineStore('problems', () => {
   const checked = ref(false)
   const failed = ref<string | null>(null)
   let run = 0
-  let checker = new ProjectChecker()
+  let checker: ProjectChecker | null = null
   /** The backend the checker's kept results and the snapshot belong to. */
   let checkedBackend: ProjectBackend | null = null
 
@@ -83,11 +83,15 @@ export const useProblemsStore = defineStore('problems', () => {
     checking.value = true
     failed.value = null
     try {
-      const sameProject = checkedBackend === backend
-      const read = await loadProjectSnapshot(backend, sameProject ? snapshot.value : null)
+      const sameProject = checkedBackend === backend && checker !== null
+      // The checks (with a JavaScript parser for scene scripts) load with the first project, not with the hub.
+      const [read, checks] = await Promise.all([
+        loadProjectSnapshot(backend, sameProject ? snapshot.value : null),
+        import('./checkProject'),
+      ])
       if (mine !== run) return
-      if (!sameProject) {
-        checker = new ProjectChecker()
+      if (!sameProject || checker === null) {
+        checker = new checks.ProjectChecker()
         checkedBackend = backend
       }
       const found = checker.check(read)

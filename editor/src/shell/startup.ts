@@ -1,4 +1,4 @@
-import { watch, type App } from 'vue'
+import { nextTick, watch, type App } from 'vue'
 import type { Pinia } from 'pinia'
 import { useProjectStore } from '@/project/projectStore'
 import { restoreLanguage } from '@/kit/catalogue'
@@ -11,6 +11,7 @@ import { maybeShowSupportReminder } from '@/kit/support/supportReminderState'
 import { startupState } from './startupState'
 import { registerGamePreviewWorker, setUpGamePreview } from '@/build/preview/previewSetup'
 import { watchProjectFonts } from './fonts/projectFontFaces'
+import { markAfterPaint, startupMark } from './startupMarks'
 
 // The editor page starts in a fixed order: persisted state and texts, theme, usage event (not
 // waited for), reconnection to the last project, preview worker; then the hub or the workspace.
@@ -24,9 +25,12 @@ function focusWithoutScrolling(): void {
 }
 
 export async function startEditor(app: App, pinia: Pinia, mountTo: string): Promise<void> {
+  // A trace of the start waits for 'first-screen' once it sees this.
+  startupMark('starting')
   // 1. Persisted stores, the catalogue's language, tooltips, focus behaviour.
   restorePersistedStores(pinia)
   const project = useProjectStore(pinia)
+  startupMark('stores-restored')
   restoreLanguage()
   installTooltips()
   focusWithoutScrolling()
@@ -47,6 +51,8 @@ export async function startEditor(app: App, pinia: Pinia, mountTo: string): Prom
   void sendUsageEvent()
 
   app.mount(mountTo)
+  startupMark('first-mount')
+  markAfterPaint('first-mount-painted')
 
   // 4. Reconnect to the last project.
   try {
@@ -54,11 +60,14 @@ export async function startEditor(app: App, pinia: Pinia, mountTo: string): Prom
   } catch (err) {
     console.error('Could not reopen the last project:', err)
   }
+  startupMark('session-restored')
 
   // 5. The preview worker.
   await registerGamePreviewWorker()
+  startupMark('preview-worker')
 
   // 6. Hub or workspace.
   startupState.ready = true
+  void nextTick(() => markAfterPaint('first-screen'))
   maybeShowSupportReminder()
 }

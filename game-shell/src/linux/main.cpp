@@ -3,7 +3,6 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,12 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "shell_startup.hpp"
+#include "zarvok/native/startup_trace_gtk.hpp"
 
 namespace {
 
 using zarvok::shell::WindowRequest;
-
-const auto processStart = std::chrono::steady_clock::now();
 
 // What the game's Application object asks of the program around it.
 constexpr const char* kHostScript = R"JS(
@@ -120,24 +118,6 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
-// For the start-up benchmark: once the game's page has loaded, two animation frames later its first
-// frame has been drawn.
-void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onLoadChanged), nullptr);
-  webkit_web_view_call_async_javascript_function(
-      view, "return await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(1))));",
-      -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer) {
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        if (value) g_object_unref(value);
-        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart);
-        std::printf("first-paint %.1f\n", ms.count());
-        std::fflush(stdout);
-      },
-      nullptr);
-}
-
 int LinuxShell::runWindow(const WindowRequest& request) {
   if (!gtkReady && !gtk_init_check(nullptr, nullptr)) {
     std::cerr << "Couldn't open a window: no display available\n";
@@ -188,7 +168,9 @@ int LinuxShell::runWindow(const WindowRequest& request) {
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-  if (traceStartup) g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+  // For the start-up benchmark: the game's first painted frame.
+  static zarvok::trace::StartupTrace trace;
+  if (traceStartup) zarvok::trace::followFirstLoad(view, &trace);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window, request.label.c_str());

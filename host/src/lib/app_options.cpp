@@ -69,7 +69,8 @@ std::string usageText() {
          "  --automation-pick PATH  with --automation: answer folder and file pickers with PATH\n"
          "  --automation-save PATH  with --automation: answer save dialogs with PATH (a folder:\n"
          "                     the suggested name inside it)\n"
-         "  --trace-startup    print \"first-paint <ms>\" once the editor has painted\n"
+         "  --trace-startup    print where the start goes (\"mark <ms> <name>\" lines, ms since\n"
+         "                     the process started), then \"first-paint <ms>\" once the editor has painted\n"
          "  --version          print the version\n";
 }
 

@@ -16,7 +16,7 @@ struct AppOptions {
   // Under automation only: answer every save dialog with this path; when it is an existing folder,
   // with the suggested name inside it, as if the author had accepted the suggestion there.
   std::optional<std::string> automationSave;
-  // Print one line to standard output when the editor has painted its first frame.
+  // Print the start's milestones to standard output, and one line when the editor has painted its first frame.
   bool traceStartup = false;
   bool showHelp = false;
   bool showVersion = false;

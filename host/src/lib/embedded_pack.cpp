@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -73,6 +74,7 @@ std::optional<EmbeddedPack> EmbeddedPack::open(std::string_view blob) {
     }
     if (offset > blob.size() || compressedSize > blob.size() - offset) return std::nullopt;
     file.compressed = blob.substr(offset, compressedSize);
+    file.path = path;
     pack.files_.emplace(std::move(path), std::move(file));
   }
   return pack;
@@ -84,12 +86,14 @@ const EmbeddedPack::File* EmbeddedPack::find(std::string_view path) const {
 }
 
 Expected<std::string> EmbeddedPack::inflate(const File& file) const {
+  const auto started = std::chrono::steady_clock::now();
   std::string out(file.size, '\0');
   uLongf length = static_cast<uLongf>(file.size);
   const int result = ::uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
                                   reinterpret_cast<const Bytef*>(file.compressed.data()),
                                   static_cast<uLong>(file.compressed.size()));
   if (result != Z_OK || length != file.size) return Error::failed("damaged embedded file");
+  if (observer_) observer_(file, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ namespace zarvok {
 class EmbeddedPack {
  public:
   struct File {
+    std::string path;
     std::string contentType;
     std::uint64_t size = 0;
     std::string_view compressed;
@@ -32,8 +34,13 @@ class EmbeddedPack {
   Expected<std::string> inflate(const File& file) const;
   std::size_t size() const { return files_.size(); }
 
+  // Told of every file inflated and how long it took (`--trace-startup` shows what the start waits for).
+  using InflateObserver = std::function<void(const File&, double ms)>;
+  void observeInflates(InflateObserver observer) { observer_ = std::move(observer); }
+
  private:
   std::map<std::string, File, std::less<>> files_;
+  InflateObserver observer_;
 };
 
 // Builds a pack from every regular file below `folder` (paths relative to it, with "/").

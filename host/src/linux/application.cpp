@@ -3,7 +3,6 @@
 #include <glib-unix.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "gtk_platform.hpp"
 #include "page_bridge_script.hpp"
 #include "window_rules.hpp"
+#include "zarvok/native/startup_trace_gtk.hpp"
 
 extern "C" const char zarvok_editor_pack[];
 extern "C" const char zarvok_editor_pack_end[];
@@ -18,8 +18,6 @@ extern "C" const char zarvok_editor_pack_end[];
 namespace zarvok {
 namespace gtk {
 namespace {
-
-const auto processStart = std::chrono::steady_clock::now();
 
 std::string userFolder(const char* base) { return std::string(base) + "/project-zarvok"; }
 
@@ -67,23 +65,6 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
                      return static_cast<Application*>(d)->mainView;
                    }),
                    data);
-}
-
-void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onLoadChanged), nullptr);
-  // Two animation frames after the load: the first frame with the page's content has been drawn.
-  webkit_web_view_call_async_javascript_function(
-      view, "return await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(1))));",
-      -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer) {
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        if (value) g_object_unref(value);
-        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart);
-        std::printf("first-paint %.1f\n", ms.count());
-        std::fflush(stdout);
-      },
-      nullptr);
 }
 
 WebKitWebContext* createContext(const Application& app) {
@@ -229,12 +210,20 @@ bool Application::bridgeServes(WebKitWebView* view) const {
 
 int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
   using namespace gtk;
+  // Lives for the whole run: the first load reports to it long after set-up.
+  static std::optional<trace::StartupTrace> startup;
+  if (options.traceStartup) startup.emplace();
+  const auto mark = [](const char* name) {
+    if (startup) startup->mark(name);
+  };
+  mark("main");
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "zarvok: cannot open a display; the desktop editor needs one (try `make serve` for a browser)\n");
     return 1;
   }
   g_set_prgname(kBundleIdentifier);
   g_set_application_name(kProductName);
+  mark("gtk-init");
 
   Application app;
   app.options = options;
@@ -248,6 +237,14 @@ int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
     if (!app.pack) {
       std::fprintf(stderr, "zarvok: the embedded editor files are damaged\n");
       return 1;
+    }
+    mark("pack-open");
+    if (startup) {
+      app.pack->observeInflates([](const EmbeddedPack::File& file, double ms) {
+        char name[320];
+        std::snprintf(name, sizeof name, "served %.200s (inflated in %.2f ms)", file.path.c_str(), ms);
+        startup->mark(name);
+      });
     }
   }
 
@@ -265,14 +262,18 @@ int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
   config.workerThreads = std::max(2u, std::thread::hardware_concurrency());
   config.log = [](std::string_view message) { std::fprintf(stderr, "zarvok: %.*s\n", int(message.size()), message.data()); };
   app.bridge = std::make_unique<Bridge>(*app.platform, std::move(config));
+  mark("bridge-ready");
 
   app.context = createContext(app);
+  mark("web-context");
   registerAppScheme(app);
+  mark("app-scheme-registered");
   if (options.automation) {
     g_signal_connect(app.context, "automation-started", G_CALLBACK(onAutomationStarted), &app);
   }
 
   setWindowIcons(app);
+  mark("window-icons");
   app.mainWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(app.mainWindow), kProductName);
   gtk_window_set_default_size(GTK_WINDOW(app.mainWindow), 800, 600);
@@ -281,16 +282,19 @@ int runDesktopApp(int& argc, char**& argv, const AppOptions& options) {
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   installBridge(app, content);
+  mark("bridge-script-injected");
   webkit_user_content_manager_register_script_message_handler(content, kMayCloseHandler);
   g_signal_connect(content, (std::string("script-message-received::") + kMayCloseHandler).c_str(), G_CALLBACK(onMayClose), &app);
   app.mainView = createWebView(app, content, nullptr);
   g_object_unref(content);
   connectPageHandlers(app, app.mainView);
-  if (options.traceStartup) g_signal_connect(app.mainView, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+  mark("web-view-created");
+  if (startup) trace::followFirstLoad(app.mainView, &*startup);
   gtk_container_add(GTK_CONTAINER(app.mainWindow), GTK_WIDGET(app.mainView));
   webkit_web_view_load_uri(app.mainView, app.startUrl.c_str());
   gtk_widget_show_all(app.mainWindow);
   gtk_widget_grab_focus(GTK_WIDGET(app.mainView));
+  mark("window-shown");
 
   // Asked to end (a terminal's Ctrl+C, a session logout): leave the loop as if the window closed.
   for (const int signal : {SIGINT, SIGTERM}) {
