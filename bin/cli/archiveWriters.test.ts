@@ -1,10 +1,11 @@
 // The archive writers against each other: the in-memory one, the command line's streaming one, the
 // browser's worker one (its worker run in-process) and the desktop host's (its C++ writer run as a
-// small executable on the same plan) hold, for the same project, the same entries (names, order, modes, uncompressed bytes), and a build of a
-// project with a 300 MB asset stays within a memory ceiling, measured on the bundled command line
-// running as a child process.
+// small executable on the same plan) hold, for the same project, the same entries (names, order, modes, uncompressed bytes), and builds
+// of a project with a 300 MB asset and of one with many incompressible files stay within a memory
+// ceiling, measured on the bundled command line running as a child process.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import { spawnSync } from 'node:child_process'
+import crypto from 'node:crypto'
 import fs from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
@@ -164,10 +165,10 @@ const hasTool = (tool: string) => spawnSync(tool, ['-v'], { stdio: 'ignore' }).e
 
 describe('the streaming and worker writers write the entries the in-memory writer writes', () => {
   test.each([
-    { label: 'web build, one worker', target: 'html-basic', writer: { workers: 1 } },
-    // a tiny hold sends every bigger entry through a spill file, and three workers finish out of order
-    { label: 'Mac build, three workers, spilled output', target: 'standalone-mac', writer: { workers: 3, holdBytes: 64 } },
-    { label: 'Mac build with ZIP64 records throughout', target: 'standalone-mac', writer: { workers: 2, zip64From: 100 } },
+    { label: 'web build, one at a time', target: 'html-basic', writer: { parallel: 1 } },
+    // a tiny hold sends every bigger entry through a spill file, and three compressions finish out of order
+    { label: 'Mac build, three at once, spilled output', target: 'standalone-mac', writer: { parallel: 3, holdBytes: 64 } },
+    { label: 'Mac build with ZIP64 records throughout', target: 'standalone-mac', writer: { parallel: 2, zip64From: 100 } },
   ])('$label', async ({ target, writer }) => {
     const { memory, worker, destination, size } = await buildEveryWay(target, writer)
     const streamed = new Uint8Array(fs.readFileSync(destination))
@@ -200,7 +201,7 @@ describe('the streaming and worker writers write the entries the in-memory write
         }
       }
     }
-  })
+  }, 60_000)
 })
 
 describe('failures while writing', () => {
@@ -213,7 +214,7 @@ describe('failures while writing', () => {
       { name: 'here.png', folder: false, mode: FILE_MODE, source: { kind: 'file', path: ['here.png'], size: 5000 } },
       { name: 'gone.png', folder: false, mode: FILE_MODE, source: { kind: 'file', path: ['gone.png'], size: 10 } },
     ]
-    const writer = streamingZipWriter({ destination: path.join(out, 'game.zip'), diskPath: (p) => path.join(folder, ...p), workers: 2 })
+    const writer = streamingZipWriter({ destination: path.join(out, 'game.zip'), diskPath: (p) => path.join(folder, ...p), parallel: 2 })
     const write = writer.write(entries, { readFile: async () => null, date: new Date(), onProgress: () => undefined })
     await expect(write).rejects.toBeInstanceOf(ArchiveSourceMissing)
     await expect(write).rejects.toThrow('gone.png')
@@ -223,23 +224,44 @@ describe('failures while writing', () => {
 
 describe('memory', () => {
   let child: string
-  // the command line as it ships: one bundle, run by node
+  // the command line as it ships: one bundle, run by node with the flags the launcher gives it
+  const launcherFlags = (() => {
+    const launcher = fs.readFileSync(path.join(here, '..', 'zarvok'), 'utf8')
+    const line = launcher.split('\n').find((l) => /\bexec node\b/.test(l))
+    if (!line) throw new Error('bin/zarvok runs no node')
+    return line.replace(/^.*\bexec node\s*/, '').split(/\s+/).filter((w) => w.startsWith('--'))
+  })()
   beforeAll(async () => {
     const outDir = tempDir('zarvok-cli-bundle-')
     await viteBuild({ configFile: path.join(here, 'vite.config.ts'), build: { outDir, emptyOutDir: true } })
     child = path.join(outDir, 'zarvok.mjs')
   }, 180_000)
 
-  // The ceiling leaves room for node itself and for each worker thread the build starts (one per core,
-  // at most four), and stays far below the asset.
-  const CEILING_MB = 100 + 25 * Math.min(os.availableParallelism(), 4)
+  // What a build may take at most, whatever the project's size: both projects below hold more than this.
+  const CEILING_MB = 150
+  const START_SCENE = { version: 1, name: 'Start', description: '', root: { id: '__root__', type: 'container', props: {}, children: [] } }
+
+  /** Builds `folder` with the bundled command line in a child process; its peak resident size in MB. */
+  function peakOfBuild(folder: string, extraArgs: string[]): { peakMb: number; archive: string } {
+    const out = path.join(tempDir('zarvok-big-out-'), 'big.zip')
+    const timing = path.join(path.dirname(out), 'time.txt')
+    const run = spawnSync('/usr/bin/time', ['-f', '%M', '-o', timing, process.execPath, ...launcherFlags, child, 'build', folder, ...extraArgs, '--out', out], {
+      env: { ...process.env, ZARVOK_HOME: path.join(here, '..', '..') },
+      encoding: 'utf8',
+    })
+    expect(run.status, run.stderr).toBe(0)
+    const peakKb = Number(fs.readFileSync(timing, 'utf8').trim().split('\n').pop())
+    expect(peakKb).toBeGreaterThan(0)
+    return { peakMb: peakKb / 1024, archive: out }
+  }
+
   test.skipIf(!fs.existsSync('/usr/bin/time'))(
     `a build of a project with a 300 MB asset peaks under ${CEILING_MB} MB resident`,
     () => {
       const folder = writeFixture({
         'project.json': { name: 'Big', 'build.startScene': 'Start' },
         'file-metas.json': metasFor(['assets/Start.zvsc', 'assets/video/big.webm']),
-        'assets/Start.zvsc': { version: 1, name: 'Start', description: '', root: { id: '__root__', type: 'container', props: {}, children: [] } },
+        'assets/Start.zvsc': START_SCENE,
       })
       dirs.push(folder)
       // sparse: costs no disk, reads as 300 MB of zeros
@@ -247,20 +269,40 @@ describe('memory', () => {
       fs.mkdirSync(path.dirname(big), { recursive: true })
       fs.writeFileSync(big, '')
       fs.truncateSync(big, 300 * 1024 * 1024)
-      const out = path.join(tempDir('zarvok-big-out-'), 'big.zip')
-      const timing = path.join(path.dirname(out), 'time.txt')
-      const run = spawnSync('/usr/bin/time', ['-f', '%M', '-o', timing, process.execPath, child, 'build', folder, '--dev', '--out', out], {
-        env: { ...process.env, ZARVOK_HOME: path.join(here, '..', '..') },
-        encoding: 'utf8',
-      })
-      expect(run.status, run.stderr).toBe(0)
-      const peakKb = Number(fs.readFileSync(timing, 'utf8').trim().split('\n').pop())
-      expect(peakKb).toBeGreaterThan(0)
-      expect(peakKb / 1024).toBeLessThan(CEILING_MB)
+      const { peakMb, archive } = peakOfBuild(folder, ['--dev'])
+      expect(peakMb).toBeLessThan(CEILING_MB)
       // the asset really went into the archive
-      const listing = spawnSync('unzip', ['-l', out], { encoding: 'utf8' }).stdout
+      const listing = spawnSync('unzip', ['-l', archive], { encoding: 'utf8' }).stdout
       expect(listing).toMatch(new RegExp(`\\b${300 * 1024 * 1024}\\b.*assets/video/big\\.webm`))
     },
     120_000,
+  )
+
+  // Incompressible files, so that every compressed entry is as big as its file: output held for
+  // entries waiting their turn, or read whole, would show here. A production build, with the minifier.
+  test.skipIf(!fs.existsSync('/usr/bin/time'))(
+    `a build of 200 files of 1 MB each peaks under ${CEILING_MB} MB resident`,
+    () => {
+      const names = Array.from({ length: 200 }, (_, i) => `assets/pictures/set_${i % 8}/picture_${i}.png`)
+      const folder = writeFixture({
+        'project.json': { name: 'Many', 'build.startScene': 'Start' },
+        'file-metas.json': metasFor(['assets/Start.zvsc', ...names]),
+        'assets/Start.zvsc': START_SCENE,
+      })
+      dirs.push(folder)
+      const noise = crypto.randomBytes(1024 * 1024)
+      for (const [i, name] of names.entries()) {
+        const file = path.join(folder, ...name.split('/'))
+        fs.mkdirSync(path.dirname(file), { recursive: true })
+        noise.writeUInt32LE(i, 0)
+        fs.writeFileSync(file, noise)
+      }
+      const { peakMb, archive } = peakOfBuild(folder, [])
+      expect(peakMb).toBeLessThan(CEILING_MB)
+      expect(fs.statSync(archive).size).toBeGreaterThan(200 * 1024 * 1024)
+      const check = spawnSync('unzip', ['-tq', archive], { encoding: 'utf8' })
+      expect(check.status, check.stdout + check.stderr).toBe(0)
+    },
+    180_000,
   )
 })

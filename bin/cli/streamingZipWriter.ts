@@ -1,19 +1,22 @@
-// The command line's archive writer. Entries are independent, so worker threads compress several at
-// once (DEFLATE level 6, CRC-32 as the bytes pass), each reading its project file from disk itself;
-// the main thread writes finished entries to the destination in plan order as soon as each one's
-// turn comes. Memory stays bounded whatever the project's size: a file streams through deflate in
-// 1 MiB pieces, and compressed output bigger than `holdBytes` waits in a spill file beside the
-// destination rather than in memory, while at most `ahead` entries are in flight past the one being written.
+// The command line's archive writer. Entries are independent, so several are compressed at once:
+// node's zlib streams run DEFLATE (level 6) on libuv's thread pool, so the parallel work needs no
+// worker threads, and with them none of the heaps and garbage each worker would hold. The main
+// thread reads each project file in pieces into a buffer it reuses (CRC-32 as the bytes pass) and
+// writes finished entries to the destination in plan order as soon as each one's turn comes.
+//
+// Memory stays bounded whatever the project's size: compressed output bigger than `holdBytes` waits
+// in a spill file beside the destination rather than in memory, and entries are started ahead of
+// the one being written only while the output they may hold in memory fits in `windowBytes`.
 import fs from 'node:fs/promises'
-import { createReadStream } from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
-import { Worker } from 'node:worker_threads'
+import zlib from 'node:zlib'
 import type { ProjectPath } from '../../editor/src/project/backends/projectBackend'
 import {
   ArchiveSourceMissing,
   entrySize,
   type ArchiveEntry,
+  type ArchiveSource,
   type ArchiveWriteContext,
   type ArchiveWriter,
 } from '../../editor/src/build/archive/archivePlan'
@@ -24,9 +27,12 @@ export interface StreamingZipOptions {
   destination: string
   /** The file on disk behind a project path (already checked to stay inside the project). */
   diskPath(path: ProjectPath): string
-  workers?: number
+  /** Entries compressed at once. */
+  parallel?: number
   /** Compressed output held in memory per entry before it goes to a spill file. */
   holdBytes?: number
+  /** What the entries started ahead of the one being written may hold in memory, together. */
+  windowBytes?: number
   /** Values at or above this go into ZIP64 fields (tests lower it). */
   zip64From?: number
 }
@@ -35,136 +41,109 @@ interface Compressed {
   crc: number
   size: number
   compressedSize: number
-  chunks?: Uint8Array[]
+  chunks: Buffer[]
   spill?: string
 }
 
-interface Job {
-  id: number
-  file?: string
-  bytes?: Uint8Array
-  spillDir: string
-  holdBytes: number
+/** The size of the pieces files are read, deflated and copied in. */
+const PIECE = 256 * 1024
+const MISSING_CODES = new Set(['ENOENT', 'EISDIR', 'EACCES', 'ENOTDIR'])
+
+/** Buffers of PIECE bytes handed out to one compression or copy at a time and then reused. */
+class PiecePool {
+  private readonly free: Buffer[] = []
+  take(): Buffer {
+    return this.free.pop() ?? Buffer.allocUnsafeSlow(PIECE)
+  }
+  give(buffer: Buffer) {
+    this.free.push(buffer)
+  }
 }
 
-// Plain CommonJS, so that the worker runs the same from the TypeScript sources and from the bundle.
-const WORKER_SOURCE = `
-const { parentPort } = require('node:worker_threads')
-const fs = require('node:fs')
-const zlib = require('node:zlib')
-const path = require('node:path')
-const { Readable, Transform } = require('node:stream')
-const { pipeline } = require('node:stream/promises')
+function writeInto(stream: zlib.DeflateRaw, piece: Buffer): Promise<void> {
+  // the callback comes once zlib has consumed the piece, so that its buffer can be read into again
+  return new Promise((resolve, reject) => stream.write(piece, (e) => (e ? reject(e) : resolve())))
+}
 
-async function compress(job) {
-  let crc = 0, size = 0, compressedSize = 0, held = 0
-  let chunks = []
-  let spill = null, spillFile = null
-  const source = job.file
-    ? fs.createReadStream(job.file, { highWaterMark: 1 << 20 })
-    : Readable.from([Buffer.from(job.bytes.buffer, job.bytes.byteOffset, job.bytes.byteLength)])
-  const counted = new Transform({
-    transform(chunk, _encoding, done) {
-      crc = zlib.crc32(chunk, crc)
-      size += chunk.length
-      done(null, chunk)
-    },
-  })
-  try {
-    await pipeline(source, counted, zlib.createDeflateRaw({ level: 6 }), async (deflated) => {
-      for await (const chunk of deflated) {
-        compressedSize += chunk.length
-        if (!spillFile && held + chunk.length > job.holdBytes) {
-          spill = path.join(job.spillDir, job.id + '.deflate')
-          spillFile = await fs.promises.open(spill, 'w')
-          for (const c of chunks) await spillFile.write(c)
-          chunks = []
+async function compress(
+  source: ArchiveSource,
+  diskPath: (path: ProjectPath) => string,
+  spillPath: string,
+  holdBytes: number,
+  pieces: PiecePool,
+): Promise<Compressed> {
+  const deflate = zlib.createDeflateRaw({ level: 6, chunkSize: 64 * 1024 })
+  const result: Compressed = { crc: 0, size: 0, compressedSize: 0, chunks: [] }
+  let held = 0
+  const drained = (async () => {
+    let spillFile: fs.FileHandle | null = null
+    try {
+      for await (const chunk of deflate as AsyncIterable<Buffer>) {
+        result.compressedSize += chunk.length
+        if (!spillFile && held + chunk.length > holdBytes) {
+          result.spill = spillPath
+          spillFile = await fs.open(spillPath, 'w')
+          if (result.chunks.length > 0) await spillFile.writev(result.chunks)
+          result.chunks = []
         }
         if (spillFile) await spillFile.write(chunk)
         else {
-          chunks.push(chunk)
+          result.chunks.push(chunk)
           held += chunk.length
         }
       }
-    })
-  } finally {
-    if (spillFile) await spillFile.close()
-  }
-  if (spill) return { id: job.id, crc, size, compressedSize, spill }
-  // one buffer of its own, so that it can be handed over instead of copied
-  const whole = new Uint8Array(held)
-  let at = 0
-  for (const c of chunks) {
-    whole.set(c, at)
-    at += c.length
-  }
-  return { id: job.id, crc, size, compressedSize, chunks: [whole] }
-}
-
-parentPort.on('message', (job) => {
-  compress(job).then(
-    (result) => parentPort.postMessage(result, result.chunks ? result.chunks.map((c) => c.buffer) : []),
-    (e) => parentPort.postMessage({ id: job.id, error: String((e && e.message) || e), code: e && e.code }),
-  )
-})
-`
-
-type Reply = (Compressed & { id: number }) | { id: number; error: string; code?: string }
-
-/** A fixed set of deflate workers, each taking one job at a time. */
-class DeflatePool {
-  private readonly idle: Worker[] = []
-  private readonly all: Worker[] = []
-  private readonly queue: Array<{ job: Job; resolve(r: Reply): void; reject(e: Error): void }> = []
-  private readonly waiting = new Map<number, { resolve(r: Reply): void; reject(e: Error): void; worker: Worker }>()
-
-  constructor(count: number) {
-    for (let i = 0; i < count; i++) {
-      const worker = new Worker(WORKER_SOURCE, { eval: true })
-      worker.on('message', (reply: Reply) => {
-        const pending = this.waiting.get(reply.id)
-        this.waiting.delete(reply.id)
-        this.idle.push(worker)
-        pending?.resolve(reply)
-        this.pump()
-      })
-      worker.on('error', (e) => {
-        for (const [id, p] of this.waiting) if (p.worker === worker) {
-          this.waiting.delete(id)
-          p.reject(e)
+    } finally {
+      await spillFile?.close()
+    }
+  })()
+  // a failure while draining must also stop the input side, which may be waiting on zlib
+  drained.catch((e) => deflate.destroy(e))
+  try {
+    if (source.kind === 'bytes') {
+      result.crc = zlib.crc32(source.bytes)
+      result.size = source.bytes.byteLength
+      if (source.bytes.byteLength > 0) await writeInto(deflate, Buffer.from(source.bytes.buffer, source.bytes.byteOffset, source.bytes.byteLength))
+    } else {
+      let file: fs.FileHandle
+      try {
+        file = await fs.open(diskPath(source.path), 'r')
+      } catch (e) {
+        if (MISSING_CODES.has((e as NodeJS.ErrnoException).code ?? '')) throw new ArchiveSourceMissing(source.path)
+        throw e
+      }
+      const piece = pieces.take()
+      try {
+        for (;;) {
+          const { bytesRead } = await file.read(piece, 0, PIECE, null).catch((e: NodeJS.ErrnoException) => {
+            throw MISSING_CODES.has(e.code ?? '') ? new ArchiveSourceMissing(source.path) : e
+          })
+          if (bytesRead === 0) break
+          const read = piece.subarray(0, bytesRead)
+          result.crc = zlib.crc32(read, result.crc)
+          result.size += bytesRead
+          await writeInto(deflate, read)
         }
-      })
-      this.all.push(worker)
-      this.idle.push(worker)
+      } finally {
+        pieces.give(piece)
+        await file.close()
+      }
     }
+    deflate.end()
+  } catch (e) {
+    deflate.destroy()
+    await drained.catch(() => undefined)
+    if (result.spill) await fs.rm(result.spill, { force: true })
+    throw e
   }
-
-  run(job: Job): Promise<Reply> {
-    return new Promise((resolve, reject) => {
-      this.queue.push({ job, resolve, reject })
-      this.pump()
-    })
-  }
-
-  private pump() {
-    while (this.idle.length > 0 && this.queue.length > 0) {
-      const worker = this.idle.pop()!
-      const { job, resolve, reject } = this.queue.shift()!
-      this.waiting.set(job.id, { resolve, reject, worker })
-      worker.postMessage(job)
-    }
-  }
-
-  async close() {
-    await Promise.all(this.all.map((w) => w.terminate()))
-  }
+  await drained
+  return result
 }
 
 export function streamingZipWriter(options: StreamingZipOptions): ArchiveWriter<{ size: number; path: string }> {
-  // each worker costs its own heap and buffers: past a few, memory grows faster than the disk keeps up
-  const workerCount = Math.max(1, options.workers ?? Math.min(os.availableParallelism(), 4))
+  // more than the cores only queues on the thread pool; fewer leaves cores idle
+  const parallel = Math.max(1, options.parallel ?? Math.min(os.availableParallelism(), 4))
   const holdBytes = options.holdBytes ?? 2 * 1024 * 1024
-  const ahead = workerCount * 2
+  const windowBytes = Math.max(holdBytes, options.windowBytes ?? 8 * 1024 * 1024)
   return {
     async write(entries: readonly ArchiveEntry[], context: ArchiveWriteContext) {
       const layout: ZipLayout = { date: context.date, zip64From: options.zip64From }
@@ -173,29 +152,39 @@ export function streamingZipWriter(options: StreamingZipOptions): ArchiveWriter<
       await fs.mkdir(folder, { recursive: true })
       // beside the destination, not in the temporary folder, which may be held in memory
       const spillDir = await fs.mkdtemp(path.join(folder, '.zarvok-deflate-'))
-      const pool = new DeflatePool(workerCount)
+      const pieces = new PiecePool()
       const started = new Map<number, Promise<Compressed>>()
-      let size = 0
-      const start = (i: number) => {
-        const entry = entries[i]
-        if (started.has(i) || !entry || entry.folder) return
-        const source = entry.source
-        const job: Job =
-          source.kind === 'file'
-            ? { id: i, file: options.diskPath(source.path), spillDir, holdBytes }
-            : { id: i, bytes: source.bytes, spillDir, holdBytes }
-        const done = pool.run(job).then((reply): Compressed => {
-          if ('error' in reply) {
-            if (source.kind === 'file' && (reply.code === 'ENOENT' || reply.code === 'EISDIR' || reply.code === 'EACCES'))
-              throw new ArchiveSourceMissing(source.path)
-            throw new Error(reply.error)
+      // what each started, unwritten entry may hold in memory
+      const reserved = new Map<number, number>()
+      let reservedBytes = 0
+      let running = 0
+      let nextToStart = 0
+      let nextToWrite = 0
+      const startMore = () => {
+        while (nextToStart < entries.length && running < parallel) {
+          const i = nextToStart
+          const entry = entries[i]
+          if (entry.folder) {
+            nextToStart++
+            continue
           }
-          return reply
-        })
-        // a failure is reported when its entry's turn comes; until then it must not count as unhandled
-        done.catch(() => undefined)
-        started.set(i, done)
+          const claim = Math.min(entrySize(entry), holdBytes)
+          // the entry being written always gets its turn, whatever the window holds
+          if (i !== nextToWrite && reservedBytes + claim > windowBytes) return
+          nextToStart++
+          reserved.set(i, claim)
+          reservedBytes += claim
+          running++
+          const done = compress(entry.source, options.diskPath, path.join(spillDir, `${i}.deflate`), holdBytes, pieces).finally(() => {
+            running--
+            startMore()
+          })
+          // a failure is reported when its entry's turn comes; until then it must not count as unhandled
+          done.catch(() => undefined)
+          started.set(i, done)
+        }
       }
+      let size = 0
       try {
         await throughTemporaryFile(path.resolve(options.destination), async (temp) => {
           const out = await fs.open(temp, 'w')
@@ -207,9 +196,10 @@ export function streamingZipWriter(options: StreamingZipOptions): ArchiveWriter<
             const central: Uint8Array[] = []
             let done = 0
             for (let i = 0; i < entries.length; i++) {
-              for (let j = i; j < Math.min(entries.length, i + ahead); j++) start(j)
+              nextToWrite = i
+              startMore()
               const entry = entries[i]
-              const packed: Compressed = entry.folder ? { crc: 0, size: 0, compressedSize: 0 } : await started.get(i)!
+              const packed: Compressed = entry.folder ? { crc: 0, size: 0, compressedSize: 0, chunks: [] } : await started.get(i)!
               started.delete(i)
               // empty files and folders are stored, as they always were
               const method = packed.size === 0 ? METHOD_STORE : METHOD_DEFLATE
@@ -225,12 +215,16 @@ export function streamingZipWriter(options: StreamingZipOptions): ArchiveWriter<
               }
               await put(localHeader(written, layout))
               if (method === METHOD_DEFLATE) {
-                for (const chunk of packed.chunks ?? []) await put(chunk)
-                if (packed.spill) {
-                  for await (const chunk of createReadStream(packed.spill, { highWaterMark: 1 << 20 })) await put(chunk as Buffer)
+                if (packed.chunks.length > 0) {
+                  await out.writev(packed.chunks)
+                  size += packed.chunks.reduce((sum, c) => sum + c.length, 0)
                 }
+                if (packed.spill) await copyInto(packed.spill, put, pieces)
               }
+              packed.chunks = []
               if (packed.spill) await fs.rm(packed.spill, { force: true })
+              reservedBytes -= reserved.get(i) ?? 0
+              reserved.delete(i)
               central.push(centralHeader(written, layout))
               done += packed.size
               context.onProgress(total > 0 ? Math.floor((done / total) * 100) : 100)
@@ -243,10 +237,27 @@ export function streamingZipWriter(options: StreamingZipOptions): ArchiveWriter<
           }
         })
       } finally {
-        await pool.close()
+        // nothing more starts, and what is still running finishes before its spill folder goes
+        nextToStart = entries.length
+        await Promise.allSettled(started.values())
         await fs.rm(spillDir, { recursive: true, force: true })
       }
       return { size, path: path.resolve(options.destination) }
     },
+  }
+}
+
+async function copyInto(file: string, put: (bytes: Uint8Array) => Promise<void>, pieces: PiecePool): Promise<void> {
+  const from = await fs.open(file, 'r')
+  const piece = pieces.take()
+  try {
+    for (;;) {
+      const { bytesRead } = await from.read(piece, 0, PIECE, null)
+      if (bytesRead === 0) break
+      await put(piece.subarray(0, bytesRead))
+    }
+  } finally {
+    pieces.give(piece)
+    await from.close()
   }
 }

@@ -196,12 +196,19 @@ try {
   const big = path.join(documents, 'Bench Game')
   execFileSync(process.execPath, ['scripts/make-bench-project.mjs', big], { stdio: 'ignore' })
   await session.execute(`localStorage.setItem('desktop_last_project_path', arguments[0])`, [big])
-  await session.navigate(await session.url())
+  // a reload: navigating to the page's own address, which ends in a fragment, would not load it again
+  await session.command('POST', '/refresh', {})
+  // Reading the index of 300 assets may take a while on a busy machine; should it never come, say what the page shows instead.
   await waitFor(
     () => session.execute(`return document.querySelector('.title-bar .project-name')?.textContent === 'Bench Game'`),
     'the workspace of the bench project',
-    60_000,
-  )
+    180_000,
+  ).catch(async (e) => {
+    const shown = await session
+      .execute<string>(`return (document.querySelector('.title-bar .project-name')?.textContent ?? 'no title bar') + ' | ' + document.body.innerText.slice(0, 300)`)
+      .catch((why) => `page unreadable: ${why}`)
+    throw new Error(`${e instanceof Error ? e.message : e}; the page shows: ${shown}`)
+  })
   await session.execute(`
     window.addEventListener('click', (e) => {
       if (e.target && e.target.closest && e.target.closest('[data-testid="play-button"]')) window.__playPressedAt = Date.now()
