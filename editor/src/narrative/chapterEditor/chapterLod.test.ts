@@ -49,6 +49,16 @@ describe('repainting the layer', () => {
   ])('%s: still served %s', (_name, view, expected) => {
     expect(layerStillServes(area, 0.25, view, size)).toBe(expected)
   })
+
+  // While the wheel turns, the painted bitmap is scaled with the world until it is painted again.
+  test.each([
+    ['zooming in twice as far', { ...at, zoom: 0.5 }, true],
+    ['zooming in further', { ...at, zoom: 0.51 }, false],
+    ['zooming out to where the margin ends', { panX: 100, panY: 75, zoom: 0.125 }, true],
+    ['zooming out past the margin', { panX: 100, panY: 75, zoom: 0.124 }, false],
+  ])('with room for a zoom of 2, %s: still served %s', (_name, view, expected) => {
+    expect(layerStillServes(area, 0.25, view, size, 2)).toBe(expected)
+  })
   test('nothing painted yet serves nothing', () => expect(layerStillServes(null, 0.25, at, size)).toBe(false))
 })
 

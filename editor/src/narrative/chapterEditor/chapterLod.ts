@@ -31,10 +31,13 @@ export const layerArea = (view: View, size: Size): Rect => cullRect(view, size, 
 
 /**
  * Whether a layer painted over `area` at `zoom` still serves the view: the world's transform moves
- * it along with a pan, so it is painted again only after a zoom or once the view leaves it.
+ * and scales it along with the view, so it is painted again only once the view leaves it or the
+ * zoom has moved more than `zoomSlack` times away from the one it was painted at.
  */
-export function layerStillServes(area: Rect | null, zoom: number, view: View, size: Size): boolean {
-  if (!area || zoom !== view.zoom) return false
+export function layerStillServes(area: Rect | null, zoom: number, view: View, size: Size, zoomSlack = 1): boolean {
+  if (!area || !(zoom > 0)) return false
+  const ratio = view.zoom / zoom
+  if (ratio > zoomSlack || ratio < 1 / zoomSlack) return false
   const seen = viewRect(view, size)
   return seen.x >= area.x && seen.y >= area.y && seen.x + seen.w <= area.x + area.w && seen.y + seen.h <= area.y + area.h
 }
