@@ -66,7 +66,7 @@ async function openChapter(page: Page): Promise<number> {
   return page.evaluate(`(async () => {
     const t0 = performance.now()
     ${pinia}.get('projectFiles').openFile(${JSON.stringify(CHAPTER)})
-    await window.benchFrames.painted('[data-test=chapter-canvas] .node')
+    await window.benchFrames.painted('[data-test=chapter-canvas] .node, [data-test=chapter-layer][data-painted]')
     return performance.now() - t0
   })()`)
 }
