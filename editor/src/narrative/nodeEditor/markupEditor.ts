@@ -36,6 +36,9 @@ const markFor = (cls: string) => {
 
 /** How long the text must rest before the passage is read again for its colours and problems. */
 export const RECOLOUR_DELAY_MS = 300
+/** How long the text must rest before its diagnostics are looked for (a longer pass, which a short
+ *  pause in typing should not run into). */
+export const LINT_DELAY_MS = 750
 const reread = StateEffect.define<null>()
 const unreadableMark = Decoration.mark({ class: 'dz-unreadable' })
 
@@ -53,8 +56,8 @@ function whenIdle(work: () => void): () => void {
 // the visible part, and a "<" is a tag only if a ">" follows somewhere), which takes tens of
 // milliseconds on a long node. So no key reads it: the reading is kept as sorted lists, the edits
 // made since are carried along, and the marks are made only for the part on screen. Once typing
-// rests, one reading gives the colours and the unreadable actions; the diagnostics follow when the
-// page is idle. Markup the game will not read as written gets a wavy underline over its colouring.
+// rests, one reading gives the colours and the unreadable actions; the diagnostics follow after a
+// longer rest, when the page is idle. Markup the game will not read as written gets a wavy underline over its colouring.
 function markupReading(lintContext: () => MarkupContext) {
   return ViewPlugin.fromClass(
     class {
@@ -69,7 +72,7 @@ function markupReading(lintContext: () => MarkupContext) {
       constructor(readonly view: EditorView) {
         this.reading = analyseMarkup(view.state.doc.toString())
         this.mark()
-        this.lintLater()
+        this.lintLater(0)
       }
 
       update(u: ViewUpdate) {
@@ -100,17 +103,24 @@ function markupReading(lintContext: () => MarkupContext) {
         this.since = null
         this.mark()
         this.view.dispatch({ effects: reread.of(null) })
-        this.lintLater()
+        this.lintLater(LINT_DELAY_MS - RECOLOUR_DELAY_MS)
       }
 
-      lintLater() {
+      lintLater(delay: number) {
         const doc = this.view.state.doc
-        this.cancelLint = whenIdle(() => {
-          this.cancelLint = null
-          // an edit since then brings its own reading
-          if (this.view.state.doc !== doc) return
-          this.view.dispatch(setDiagnostics(this.view.state, lintMarkup(doc.toString(), lintContext())))
-        })
+        let cancelIdle: (() => void) | null = null
+        const timer = setTimeout(() => {
+          cancelIdle = whenIdle(() => {
+            this.cancelLint = null
+            // an edit since then brings its own reading
+            if (this.view.state.doc !== doc) return
+            this.view.dispatch(setDiagnostics(this.view.state, lintMarkup(doc.toString(), lintContext())))
+          })
+        }, delay)
+        this.cancelLint = () => {
+          clearTimeout(timer)
+          cancelIdle?.()
+        }
       }
 
       destroy() {
