@@ -3,7 +3,7 @@
 // wheel input to paint) and opening it, against a 20-node chapter in the same run; typing into a
 // 50 KB node (key to screen) against a 1 KB node. Three rounds; every figure is the median of the
 // three. Set BENCH_EDITOR_DIST to measure another build of the editor, BENCH_SIZES (say "20,2000")
-// to pick the chapter sizes.
+// to pick the chapter sizes, BENCH_PARTS ("chapter", "node" or both, comma-separated) to run one part alone.
 import path from 'node:path'
 import type { Browser, CDPSession, Page } from 'playwright-core'
 import { launchChromium, editorDist, repoRoot } from '../../tests/e2e/support/browser'
@@ -12,7 +12,8 @@ import { readStoredJson, writeStored } from '../../tests/e2e/support/editorProje
 import { generatedMarkup, generatedNodes } from '../../tests/e2e/support/generatedChapter'
 
 const CHAPTER = ['assets', 'chapters', 'first_chapter.zvcp']
-const SIZES = (process.env.BENCH_SIZES ?? '20,2000,10000').split(',').map(Number)
+const PARTS = new Set((process.env.BENCH_PARTS ?? 'chapter,node').split(',').map((p) => p.trim()))
+const SIZES = PARTS.has('chapter') ? (process.env.BENCH_SIZES ?? '20,2000,10000').split(',').map(Number) : []
 const ROUNDS = Number(process.env.BENCH_ROUNDS) || 3
 const GESTURE_MS = 2000
 const INPUT_EVERY_MS = 8
@@ -128,7 +129,25 @@ async function typing(page: Page, nodeId: string): Promise<Frames> {
   await page.waitForFunction(`document.querySelector('[data-test=node-editor-window] .cm-content').textContent.length > 0`)
   await text.click()
   await page.keyboard.press('Control+End')
-  await page.waitForTimeout(300)
+  return typeKeys(page)
+}
+
+/** The same typing into a bare text field laid over the same page: what the measure gives for a key
+ *  that costs the page almost nothing (the wait for the next frame and the browser's own work). */
+async function typingBareField(page: Page): Promise<Frames> {
+  await page.evaluate(`(() => {
+    const field = document.createElement('textarea')
+    field.dataset.bench = 'bare'
+    field.style.cssText = 'position:fixed;left:20px;top:20px;width:400px;height:200px;z-index:100000'
+    document.body.append(field)
+  })()`)
+  await page.locator('textarea[data-bench=bare]').click()
+  // the node typed into before settles first
+  return typeKeys(page, 1500)
+}
+
+async function typeKeys(page: Page, settleMs = 300): Promise<Frames> {
+  await page.waitForTimeout(settleMs)
   await page.evaluate('window.benchFrames.start()')
   const typed = 'and then the rain stopped '
   for (const ch of typed + typed) {
@@ -139,7 +158,13 @@ async function typing(page: Page, nodeId: string): Promise<Frames> {
   return (await page.evaluate('window.benchFrames.stop()')) as Frames
 }
 
-async function nodeEditorRun(browser: Browser, url: string, round: number): Promise<{ small: Frames; big: Frames }> {
+interface TypingRun {
+  small: Frames
+  big: Frames
+  bare: Frames
+}
+
+async function nodeEditorRun(browser: Browser, url: string, round: number): Promise<TypingRun> {
   const name = `Typing ${round}`
   const page = await freshProject(browser, url, name, (id) => ({
     id,
@@ -152,8 +177,9 @@ async function nodeEditorRun(browser: Browser, url: string, round: number): Prom
   await openChapter(page)
   const small = await typing(page, 'start')
   const big = await typing(page, 'big')
+  const bare = await typingBareField(page)
   await page.context().close()
-  return { small, big }
+  return { small, big, bare }
 }
 
 const median = (values: number[]) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)]
@@ -164,11 +190,11 @@ async function main() {
   const server = await serveFolder(dist, { spa: true })
   const browser = await launchChromium()
   const chapters = new Map<number, ChapterRun[]>(SIZES.map((s) => [s, []]))
-  const typed: { small: Frames; big: Frames }[] = []
+  const typed: TypingRun[] = []
   try {
     for (let round = 0; round < ROUNDS; round++) {
       for (const size of SIZES) chapters.get(size)!.push(await chapterRun(browser, server.url, size, round))
-      typed.push(await nodeEditorRun(browser, server.url, round))
+      if (PARTS.has('node')) typed.push(await nodeEditorRun(browser, server.url, round))
     }
   } finally {
     await browser.close()
@@ -193,12 +219,14 @@ async function main() {
       )
     }
   }
-  const line = (label: string, get: (r: { small: Frames; big: Frames }) => Frames) =>
+  const line = (label: string, get: (r: TypingRun) => Frames) =>
     `  ${label}: key to screen median ${ms(m(typed, (r) => get(r).inputMedian))}, p95 ${ms(m(typed, (r) => get(r).inputP95))}, max ${ms(m(typed, (r) => get(r).inputMax))}`
+  if (!typed.length) return
   console.log('node editor, typing at the end of the text:')
   console.log(line('50 KB node', (r) => r.big))
   console.log(line('1 KB node', (r) => r.small))
   console.log(`  ratio (50 KB / 1 KB, p95): ${(m(typed, (r) => r.big.inputP95) / m(typed, (r) => r.small.inputP95)).toFixed(2)}x`)
+  console.log(line('bare text field on the same page (the measure\'s floor)', (r) => r.bare))
 }
 
 main().catch((err) => {

@@ -2,7 +2,7 @@
 // Ctrl/Shift+Enter strings, its own undo history, and a way to take in text changed elsewhere
 // (a rename rewriting links, chapter undo) without reporting it back as the author's edit.
 
-import { Annotation, Compartment, EditorSelection, EditorState, Prec, RangeSetBuilder, StateEffect, Transaction, type Extension } from '@codemirror/state'
+import { Annotation, Compartment, EditorSelection, EditorState, Prec, RangeSetBuilder, StateEffect, Transaction, type ChangeDesc, type Extension } from '@codemirror/state'
 import {
   Decoration,
   drawSelection,
@@ -17,8 +17,9 @@ import {
 } from '@codemirror/view'
 import { defaultKeymap, history, historyKeymap, indentWithTab, redo } from '@codemirror/commands'
 import { autocompletion, completionKeymap, type CompletionContext, type CompletionResult } from '@codemirror/autocomplete'
-import { highlightMarkup } from './markupHighlight'
-import { markupLinting, unreadableMarkup, type MarkupContext } from './markupLint'
+import { setDiagnostics } from '@codemirror/lint'
+import { analyseMarkup, itemsInView, type MarkupAnalysis } from './markupAnalysis'
+import { lintMarkup, type MarkupContext } from './markupLint'
 import { markupCompletions, type CompletionLists } from './markupCompletion'
 import type { TextChange } from './snippets'
 import './markupColours.css'
@@ -33,72 +34,108 @@ const markFor = (cls: string) => {
   return mark
 }
 
-/** The colouring of a whole passage as decorations. */
-function colouring(text: string): DecorationSet {
-  const builder = new RangeSetBuilder<Decoration>()
-  for (const s of highlightMarkup(text)) builder.add(s.from, s.to, markFor(s.cls))
-  return builder.finish()
-}
-
-/** How long the text must rest before the passage is read again for its colours. */
+/** How long the text must rest before the passage is read again for its colours and problems. */
 export const RECOLOUR_DELAY_MS = 300
-const recoloured = StateEffect.define<null>()
+/** How long the text must rest before its diagnostics are looked for (a longer pass, which a short
+ *  pause in typing should not run into). */
+export const LINT_DELAY_MS = 750
+const reread = StateEffect.define<null>()
+const unreadableMark = Decoration.mark({ class: 'dz-unreadable' })
+
+/** Runs `work` when the page has a moment, soon in any case. */
+function whenIdle(work: () => void): () => void {
+  if (typeof requestIdleCallback === 'function') {
+    const id = requestIdleCallback(work, { timeout: 500 })
+    return () => cancelIdleCallback(id)
+  }
+  const id = setTimeout(work, 0)
+  return () => clearTimeout(id)
+}
 
 // The passage is read with the game's tokenizer as a whole (a comment or a block may begin far above
 // the visible part, and a "<" is a tag only if a ">" follows somewhere), which takes tens of
-// milliseconds on a long node. So it is not read at every key: the colours move with the edits at
-// once, and the passage is read again once typing rests. CodeMirror draws only the visible part.
-const markupColouring = ViewPlugin.fromClass(
-  class {
-    decorations: DecorationSet
-    private timer: ReturnType<typeof setTimeout> | null = null
+// milliseconds on a long node. So no key reads it: the reading is kept as sorted lists, the edits
+// made since are carried along, and the marks are made only for the part on screen. Once typing
+// rests, one reading gives the colours and the unreadable actions; the diagnostics follow after a
+// longer rest, when the page is idle. Markup the game will not read as written gets a wavy underline over its colouring.
+function markupReading(lintContext: () => MarkupContext) {
+  return ViewPlugin.fromClass(
+    class {
+      colours: DecorationSet = Decoration.none
+      unreadable: DecorationSet = Decoration.none
+      private reading: MarkupAnalysis
+      /** The edits made since the reading. */
+      private since: ChangeDesc | null = null
+      private timer: ReturnType<typeof setTimeout> | null = null
+      private cancelLint: (() => void) | null = null
 
-    constructor(readonly view: EditorView) {
-      this.decorations = colouring(view.state.doc.toString())
-    }
+      constructor(readonly view: EditorView) {
+        this.reading = analyseMarkup(view.state.doc.toString())
+        this.mark()
+        this.lintLater(0)
+      }
 
-    update(u: ViewUpdate) {
-      if (!u.docChanged) return
-      this.decorations = this.decorations.map(u.changes)
-      if (this.timer) clearTimeout(this.timer)
-      this.timer = setTimeout(() => this.recolour(), RECOLOUR_DELAY_MS)
-    }
+      update(u: ViewUpdate) {
+        if (u.docChanged) {
+          this.since = this.since ? this.since.composeDesc(u.changes.desc) : u.changes.desc
+          this.cancelLint?.()
+          this.cancelLint = null
+          if (this.timer) clearTimeout(this.timer)
+          this.timer = setTimeout(() => this.reread(), RECOLOUR_DELAY_MS)
+        }
+        if (u.docChanged || u.viewportChanged) this.mark()
+      }
 
-    recolour() {
-      this.timer = null
-      this.decorations = colouring(this.view.state.doc.toString())
-      this.view.dispatch({ effects: recoloured.of(null) })
-    }
+      /** The marks of the visible part, from the reading carried through the edits since. */
+      mark() {
+        const visible = this.view.visibleRanges
+        const colours = new RangeSetBuilder<Decoration>()
+        for (const s of itemsInView(this.reading.spans, visible, this.since)) colours.add(s.from, s.to, markFor(s.cls))
+        this.colours = colours.finish()
+        const unreadable = new RangeSetBuilder<Decoration>()
+        for (const p of itemsInView(this.reading.unreadable, visible, this.since)) unreadable.add(p.from, p.to, unreadableMark)
+        this.unreadable = unreadable.finish()
+      }
 
-    destroy() {
-      if (this.timer) clearTimeout(this.timer)
-    }
-  },
-  { decorations: (v) => v.decorations },
-)
+      reread() {
+        this.timer = null
+        this.reading = analyseMarkup(this.view.state.doc.toString())
+        this.since = null
+        this.mark()
+        this.view.dispatch({ effects: reread.of(null) })
+        this.lintLater(LINT_DELAY_MS - RECOLOUR_DELAY_MS)
+      }
 
-// Markup the game will not read as written gets a wavy underline over its colouring.
-const unreadableMark = Decoration.mark({ class: 'dz-unreadable' })
-const unreadableMarking = ViewPlugin.fromClass(
-  class {
-    decorations: DecorationSet
+      lintLater(delay: number) {
+        const doc = this.view.state.doc
+        let cancelIdle: (() => void) | null = null
+        const timer = setTimeout(() => {
+          cancelIdle = whenIdle(() => {
+            this.cancelLint = null
+            // an edit since then brings its own reading
+            if (this.view.state.doc !== doc) return
+            this.view.dispatch(setDiagnostics(this.view.state, lintMarkup(doc.toString(), lintContext())))
+          })
+        }, delay)
+        this.cancelLint = () => {
+          clearTimeout(timer)
+          cancelIdle?.()
+        }
+      }
 
-    constructor(view: EditorView) {
-      this.decorations = this.build(view.state.doc.toString())
-    }
-
-    update(u: ViewUpdate) {
-      if (u.docChanged) this.decorations = this.build(u.state.doc.toString())
-    }
-
-    build(text: string): DecorationSet {
-      const builder = new RangeSetBuilder<Decoration>()
-      for (const p of unreadableMarkup(text)) builder.add(p.from, p.to, unreadableMark)
-      return builder.finish()
-    }
-  },
-  { decorations: (v) => v.decorations },
-)
+      destroy() {
+        if (this.timer) clearTimeout(this.timer)
+        this.cancelLint?.()
+      }
+    },
+    {
+      provide: (plugin) => [
+        EditorView.decorations.of((view) => view.plugin(plugin)?.colours ?? Decoration.none),
+        EditorView.decorations.of((view) => view.plugin(plugin)?.unreadable ?? Decoration.none),
+      ],
+    },
+  )
+}
 
 const editorTheme = EditorView.theme({
   '&': { height: '100%', backgroundColor: 'transparent', color: 'var(--ne-text)' },
@@ -129,8 +166,9 @@ const editorTheme = EditorView.theme({
 export interface MarkupEditorOptions {
   parent: HTMLElement
   doc: string
-  /** Called after every change the author makes, with the whole text. */
-  onChange: (text: string) => void
+  /** Called after every change the author makes; `text()` reads the text when it is wanted (joining a
+   *  long text at every key would cost more than the key itself). */
+  onChange: () => void
   completionLists: () => CompletionLists
   /** The shown description of a completion entry, by its detail key. */
   completionDetail: (key: string) => string
@@ -193,12 +231,10 @@ export function createMarkupEditor(options: MarkupEditorOptions): MarkupEditor {
     autocompletion({ override: [complete], icons: false, activateOnTyping: true }),
     // Shift+Ctrl/Cmd+Z redoes everywhere, as it does in the rest of the editor.
     keymap.of([...completionKeymap, { key: 'Mod-Shift-z', run: redo, preventDefault: true }, ...historyKeymap, indentWithTab, ...defaultKeymap]),
-    markupColouring,
-    unreadableMarking,
-    markupLinting(options.lintContext),
+    markupReading(options.lintContext ?? (() => ({}))),
     editorTheme,
     EditorView.updateListener.of((u) => {
-      if (u.docChanged && !u.transactions.some((tr) => tr.annotation(External))) options.onChange(u.state.doc.toString())
+      if (u.docChanged && !u.transactions.some((tr) => tr.annotation(External))) options.onChange()
     }),
   ]
 

@@ -130,9 +130,8 @@ function colourGap(out: Collector, text: string, base: number, from: number, to:
   out.withVariables(text, base, from, to, null)
 }
 
-function colourMarkup(out: Collector, text: string, base: number, depth: number) {
-  const ranges: [number, number][] = []
-  const tokens = doravizo.Tokenise(text, ranges)
+function colourMarkup(out: Collector, text: string, base: number, depth: number, read?: Tokenised) {
+  const { tokens, ranges } = read ?? tokenise(text)
   let cursor = 0
   tokens.forEach((token, k) => {
     const [start, end] = ranges[k]
@@ -163,9 +162,21 @@ function colourMarkup(out: Collector, text: string, base: number, depth: number)
   if (cursor < text.length) colourGap(out, text, base, cursor, text.length)
 }
 
-/** The coloured spans of a passage, sorted by position, never overlapping. */
-export function highlightMarkup(text: string): Span[] {
+/** The game tokenizer's reading of a passage: its tokens and where each lies in the text. */
+export interface Tokenised {
+  tokens: Token[]
+  ranges: [number, number][]
+}
+
+export function tokenise(text: string): Tokenised {
+  const ranges: [number, number][] = []
+  return { tokens: doravizo.Tokenise(text, ranges), ranges }
+}
+
+/** The coloured spans of a passage, sorted by position, never overlapping. Pass the passage's
+ *  tokens when they are already at hand, so that it is not read a second time. */
+export function highlightMarkup(text: string, read?: Tokenised): Span[] {
   const out = new Collector()
-  colourMarkup(out, text, 0, 0)
+  colourMarkup(out, text, 0, 0, read)
   return out.spans.sort((a, b) => a.from - b.from || a.to - b.to)
 }
