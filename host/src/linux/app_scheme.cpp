@@ -274,7 +274,10 @@ void serveGrantedFile(Application& app, WebKitURISchemeRequest* request, const c
   const std::vector<std::string> below(parsed->segments.begin() + 3, parsed->segments.end());
   auto resolved = grantsOf(app).resolve(parsed->segments[2], below);
   if (!resolved) return respondText(request, statusFor(resolved.error()), resolved.error().message, cors);
-  respondFile(request, *resolved, std::string(contentTypeFor(below.back())), cors);
+  // Never kept by the web view for a later page: the next page in the main window may not be the editor.
+  auto headers = cors;
+  headers.emplace_back("Cache-Control", "no-store");
+  respondFile(request, *resolved, std::string(contentTypeFor(below.back())), headers);
 }
 
 void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* query) {
