@@ -34,6 +34,10 @@ function timeCp(source: string, rounds: number): number {
   return best
 }
 
+// The machine's load beside each run: on a shared machine the figures mean little without it.
+const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim()
+console.log(`load at start: ${uptime()}`)
+
 const host = await startDesktopHost()
 step('host started')
 const { session } = host
@@ -146,7 +150,7 @@ async function benchDesktopBackend(): Promise<void> {
     const cpSeconds = timeCp(source, rounds)
     step('cp measured')
 
-    const times = await session.evaluate<Record<'read' | 'write' | 'bridgeRead' | 'bridgeWrite', number>>(`
+    const times = await session.evaluate<Record<'read' | 'write' | 'url' | 'bridgeRead' | 'bridgeWrite', number>>(`
       for (let i = 0; i < 200 && !window.timeDesktopBackend; i++) await new Promise((r) => setTimeout(r, 50))
       if (!window.timeDesktopBackend) throw new Error('the bench page did not load: ' + document.title)
       return await window.timeDesktopBackend(...arguments)`, [folder, 'source.bin', size, rounds])
@@ -157,6 +161,7 @@ async function benchDesktopBackend(): Promise<void> {
     const cp = rate(cpSeconds)
     console.log(`50 MB file through DesktopProjectBackend in the host's web view, best of ${rounds} (cp: ${cp.toFixed(0)} MB/s):`)
     ratioRow('readFileBlob', times.read, cp)
+    ratioRow('getFileUrl, then fetch of the URL', times.url, cp)
     ratioRow('writeFile (Uint8Array)', times.write, cp)
     ratioRow('bare bridge readBytes, same page', times.bridgeRead, cp)
     ratioRow('bare bridge writeBytes, same page', times.bridgeWrite, cp)
@@ -167,5 +172,6 @@ async function benchDesktopBackend(): Promise<void> {
   } finally {
     await host.stop()
     await page.close()
+    console.log(`load at end: ${uptime()}`)
   }
 }

@@ -6,6 +6,12 @@
 //    host's error string as the Error message.
 //  - `readBytes(path)` / `writeBytes(path, bytes)`: binary file contents travel over the host's
 //    own URL scheme (GET / POST bodies) instead of base64 inside JSON, which is four to ten times slower.
+//    Reads stream from the file on the host's side.
+//  - `folderUrl(path)`: a base URL (ending in "/") under which the web view loads the files of that
+//    folder itself: `<base><segment>/<segment>` with each segment URL-encoded, read-only, for the
+//    editor's own page only, never outside the folder (no "..", no links out). Images, fonts and audio
+//    the editor shows take this road instead of crossing the bridge as bytes. Media elements cannot
+//    play these URLs (the platform's media stack knows only its own schemes).
 //
 // Commands, their arguments and results (paths are absolute):
 //   start_game_preview   { gameDir }                         -> port (number)
@@ -98,6 +104,8 @@ export interface HostBridge {
   invoke<T = unknown>(command: HostCommand, args?: Record<string, unknown>): Promise<T>
   readBytes(path: string): Promise<ArrayBuffer>
   writeBytes(path: string, bytes: ArrayBuffer | Uint8Array | Blob): Promise<void>
+  /** Absent on hosts that cannot serve folders by URL: their files then come as bytes. */
+  folderUrl?(path: string): Promise<string>
 }
 
 declare global {

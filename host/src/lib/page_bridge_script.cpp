@@ -44,6 +44,13 @@ constexpr std::string_view kTemplate = R"js((() => {
       if (!response.ok) throw await failure(response);
       return response.arrayBuffer();
     },
+    // The base URL (ending in "/") under which the web view loads the folder's files itself.
+    async folderUrl(path) {
+      const response = await fetchFn(GRANT_URL + '?path=' + encodeURIComponent(String(path)) + '&KEY_PARAMETER=' + key,
+        { cache: 'no-store' });
+      if (!response.ok) throw await failure(response);
+      return FILES_URL + '/' + (await response.text()) + '/';
+    },
     async writeBytes(path, bytes) {
       const size = bytes instanceof BlobType ? bytes.size : bytes.byteLength;
       // A Blob's own type would turn the request into one that needs a preflight; its bytes do not.
@@ -88,6 +95,9 @@ std::string pageBridgeScript(std::string_view platform, std::string_view version
   replace(script, "VERSION", quoted(version));
   replace(script, "PIECE_BYTES", std::to_string(kBytesPieceSize));
   replace(script, "KEY_PARAMETER", std::string(kBytesKeyParameter));
+  replace(script, "KEY_PARAMETER", std::string(kBytesKeyParameter));
+  replace(script, "GRANT_URL", quoted(std::string(bytesOrigin) + std::string(kGrantEndpoint)));
+  replace(script, "FILES_URL", quoted(std::string(bytesOrigin) + std::string(kFilesEndpoint)));
   replace(script, "KEY", quoted(key));
   return script;
 }

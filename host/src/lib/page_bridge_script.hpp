@@ -9,6 +9,10 @@ namespace zarvok {
 inline constexpr std::string_view kBridgeMessageHandler = "zarvokHost";
 inline constexpr std::string_view kBytesEndpoint = "/.zarvok-host/bytes";
 inline constexpr std::string_view kBytesKeyParameter = "key";
+// Read-only URLs into a folder (file_grants.hpp): its token from kGrantEndpoint, then its files at
+// kFilesEndpoint/<token>/<location>.
+inline constexpr std::string_view kGrantEndpoint = "/.zarvok-host/grant";
+inline constexpr std::string_view kFilesEndpoint = "/.zarvok-host/files";
 // Files larger than this are written in pieces of this size ("write" and "part" parameters).
 inline constexpr std::size_t kBytesPieceSize = 8 * 1024 * 1024;
 

@@ -1,12 +1,16 @@
-// The application's own origin, app://localhost/: the embedded editor files, and the bridge's
-// endpoint for file bytes (GET reads a file, POST writes one).
+// The application's own origin, app://localhost/: the embedded editor files, the bridge's endpoint
+// for file bytes (GET reads a file, POST writes one), and read-only URLs into granted folders (the
+// open project) that the web view loads itself.
+#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
 #include <memory>
 #include <string_view>
 
 #include "application.hpp"
+#include "file_grants.hpp"
 #include "page_bridge_script.hpp"
+#include "zarvok/native/content_type.hpp"
 #include "zarvok/native/request_path.hpp"
 
 namespace zarvok::gtk {
@@ -14,14 +18,10 @@ namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-void respond(WebKitURISchemeRequest* request, int status, std::string body, const std::string& type,
-             const Headers& extra = {}) {
-  const auto size = body.size();
-  auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+// Answers with `stream` (size bytes, or -1 when unknown); the response takes its own reference.
+void respondStream(WebKitURISchemeRequest* request, int status, GInputStream* stream, gint64 size,
+                   const std::string& type, const Headers& extra = {}) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   // Pages read the type from the headers: without an explicit one they see none at all.
@@ -31,6 +31,16 @@ void respond(WebKitURISchemeRequest* request, int status, std::string body, cons
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
+}
+
+void respond(WebKitURISchemeRequest* request, int status, std::string body, const std::string& type,
+             const Headers& extra = {}) {
+  const auto size = body.size();
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  respondStream(request, status, stream, static_cast<gint64>(size), type, extra);
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }
@@ -210,6 +220,66 @@ void writePiece(Application& app, WebKitURISchemeRequest* request, std::string p
   });
 }
 
+// Streams a file as the answer; the stream closes the descriptor when WebKit is done with it.
+void respondFile(WebKitURISchemeRequest* request, const std::filesystem::path& path, const std::string& type,
+                 const Headers& headers) {
+  auto file = openReadable(path);
+  if (!file) return respondText(request, statusFor(file.error()), file.error().message, headers);
+  const auto size = static_cast<gint64>(file->size());
+  GInputStream* stream = g_unix_input_stream_new(file->release(), TRUE);
+  respondStream(request, 200, stream, size, type, headers);
+  g_object_unref(stream);
+}
+
+// The folders granted for loading by URL. One application per process, so one set of grants; made
+// on first use, once the bridge (and its permitted folders) exists.
+FileGrants& grantsOf(Application& app) {
+  static std::unique_ptr<FileGrants> grants;
+  if (!grants) grants = std::make_unique<FileGrants>(app.bridge->scope());
+  return *grants;
+}
+
+bool fromEditor(Application& app, WebKitURISchemeRequest* request) {
+  return webkit_uri_scheme_request_get_web_view(request) == app.mainView && app.bridgeServes(app.mainView);
+}
+
+// GET ?key=…&path=<folder>: the token under which the folder's files can be loaded by URL. Asked with
+// the bridge's key, as any other bridge request.
+void serveGrant(Application& app, WebKitURISchemeRequest* request, const char* query) {
+  const auto cors = corsHeaders(app);
+  const std::string key = queryParameter(query, std::string(kBytesKeyParameter).c_str());
+  if (!fromEditor(app, request) || !bridgeKeyMatches(app.bridgeKey, key)) {
+    return respondText(request, 403, "the host bridge serves the editor only");
+  }
+  const std::string method = webkit_uri_scheme_request_get_http_method(request);
+  if (method == "OPTIONS") return respondText(request, 204, "", cors);
+  if (method != "GET") return respondText(request, 405, "", cors);
+  const std::string folder = queryParameter(query, "path");
+  if (folder.empty()) return respondText(request, 400, "invalid argument: path must be a string", cors);
+  auto token = grantsOf(app).grant(folder);
+  if (!token) return respondText(request, statusFor(token.error()), token.error().message, cors);
+  respondText(request, 200, *token, cors);
+}
+
+// GET <kFilesEndpoint>/<token>/<location below the granted folder>: the file itself, typed by its
+// name, for images, fonts and audio the editor shows. Read-only, and the main view's page only.
+void serveGrantedFile(Application& app, WebKitURISchemeRequest* request, const char* path) {
+  const auto cors = corsHeaders(app);
+  if (!fromEditor(app, request)) return respondText(request, 403, "the host serves project files to the editor only");
+  const std::string method = webkit_uri_scheme_request_get_http_method(request);
+  if (method != "GET") return respondText(request, 405, "", cors);
+  const auto parsed = parseRequestPath(path ? path : "");
+  // .zarvok-host, files, the token, then at least one name.
+  if (!parsed || parsed->segments.size() < 4) return respondText(request, 404, "", cors);
+  const std::vector<std::string> below(parsed->segments.begin() + 3, parsed->segments.end());
+  auto resolved = grantsOf(app).resolve(parsed->segments[2], below);
+  if (!resolved) return respondText(request, statusFor(resolved.error()), resolved.error().message, cors);
+  // Never kept by the web view for a later page: the next page in the main window may not be the editor.
+  auto headers = cors;
+  headers.emplace_back("Cache-Control", "no-store");
+  respondFile(request, *resolved, std::string(contentTypeFor(below.back())), headers);
+}
+
 void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* query) {
   const auto cors = corsHeaders(app);
   // Only the editor page in the main window may reach files; never the preview, a popup, or a frame
@@ -225,13 +295,11 @@ void serveBytes(Application& app, WebKitURISchemeRequest* request, const char* q
   if (path.empty()) return respondText(request, 400, "invalid argument: path must be a string", cors);
 
   if (method == "GET") {
-    g_object_ref(request);
-    app.bridge->readBytes(path, [request, cors](Expected<std::string> bytes) {
-      if (bytes) respond(request, 200, std::move(*bytes), "application/octet-stream", cors);
-      else respondText(request, statusFor(bytes.error()), bytes.error().message, cors);
-      g_object_unref(request);
-    });
-    return;
+    // Resolving is a few stat calls and opening one more: cheap enough for the main thread, and the
+    // bytes then stream from the file as the web view asks for them, never held whole.
+    auto allowed = app.bridge->scope().allow(path);
+    if (!allowed) return respondText(request, statusFor(allowed.error()), allowed.error().message, cors);
+    return respondFile(request, *allowed, "application/octet-stream", cors);
   }
   if (method == "POST") {
     const auto write = queryParameter(query, "write");
@@ -251,6 +319,10 @@ void onAppRequest(WebKitURISchemeRequest* request, gpointer data) {
     respondText(request, 404, "");
   } else if (path && std::string_view(path) == kBytesEndpoint) {
     serveBytes(app, request, g_uri_get_query(uri));
+  } else if (path && std::string_view(path) == kGrantEndpoint) {
+    serveGrant(app, request, g_uri_get_query(uri));
+  } else if (path && std::string_view(path).rfind(std::string(kFilesEndpoint) + "/", 0) == 0) {
+    serveGrantedFile(app, request, path);
   } else {
     serveEmbedded(app, request, path);
   }

@@ -9,6 +9,8 @@ export interface BackendTimes {
   read: number
   /** Seconds for writeFile of a Uint8Array of the same size. */
   write: number
+  /** Seconds for what a viewer does: getFileUrl, then the web view loading that URL to the last byte. */
+  url: number
   /** The same two through the bare bridge (readBytes / writeBytes), for the backend's own share. */
   bridgeRead: number
   bridgeWrite: number
@@ -39,11 +41,21 @@ async function timeDesktopBackend(folder: string, source: string, size: number, 
     if (bytes?.byteLength !== size) throw new Error(`read ${bytes?.byteLength ?? 'nothing'} of ${size} bytes`)
   }
   const data = randomBytes(size)
-  const best: BackendTimes = { read: Infinity, write: Infinity, bridgeRead: Infinity, bridgeWrite: Infinity }
+  const best: BackendTimes = { read: Infinity, write: Infinity, url: Infinity, bridgeRead: Infinity, bridgeWrite: Infinity }
+  const load = async () => {
+    const url = await backend.getFileUrl([source])
+    if (!url) throw new Error(`no URL for ${source}`)
+    try {
+      check(await (await fetch(url)).arrayBuffer())
+    } finally {
+      backend.revokeFileUrl(url)
+    }
+  }
   for (let round = 0; round < rounds; round++) {
     const times: BackendTimes = {
       read: await seconds(async () => check(await backend.readFileBlob([source]))),
       bridgeRead: await seconds(async () => check(await bridge.readBytes(`${folder}/${source}`))),
+      url: await seconds(load),
       write: await seconds(() => backend.writeFile(['written-by-backend.bin'], data)),
       bridgeWrite: await seconds(() => bridge.writeBytes(`${folder}/written-by-bridge.bin`, data)),
     }

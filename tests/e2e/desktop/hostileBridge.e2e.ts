@@ -191,6 +191,118 @@ describe('the embedded editor', () => {
   })
 })
 
+// A project folder for the read-only file URLs: a picture inside, and ways out of it (a link to a
+// file elsewhere in the home folder, which the bridge itself may read).
+const PNG_1X1 = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+)
+function prepareProject(home: string): string {
+  const project = path.join(home, 'Documents', 'Linked Tale')
+  fs.mkdirSync(path.join(project, 'assets', 'images'), { recursive: true })
+  fs.writeFileSync(path.join(project, 'assets', 'images', 'dot.png'), PNG_1X1)
+  fs.symlinkSync(path.join(home, 'secret.txt'), path.join(project, 'assets', 'images', 'out.png'))
+  fs.symlinkSync(home, path.join(project, 'assets', 'home'))
+  return project
+}
+
+// Each URL fetched from the page; what came back, or why nothing did.
+const fetchAll = `
+  const results = [];
+  for (const url of arguments[0]) {
+    try {
+      const response = await fetch(url, { cache: 'no-store' });
+      results.push({ url, status: response.status, type: response.headers.get('content-type'), body: await response.text() });
+    } catch (e) {
+      results.push({ url, error: String((e && e.message) || e) });
+    }
+  }
+  return results;`
+interface Fetched {
+  url: string
+  status?: number
+  type?: string
+  body?: string
+  error?: string
+}
+
+// Whether an <img> in the current page loads the URL.
+const imageLoads = `
+  const img = new Image();
+  return await new Promise((resolve) => { img.onload = () => resolve(true); img.onerror = () => resolve(false); img.src = arguments[0]; });`
+
+describe('read-only file URLs into a folder', () => {
+  let host: DesktopHost
+  let project: string
+  let base: string
+  let pages: PageServer
+  beforeAll(async () => {
+    pages = await servePages({ '/': '<!doctype html><title>preview page</title>' })
+    host = await startDesktopHost()
+    prepareHome(host.home)
+    project = prepareProject(host.home)
+    await waitFor(async () => (await host.session.execute(`return document.readyState`)) === 'complete', 'the editor')
+    base = await host.session.evaluate<string>(`return await window.zarvokHost.folderUrl(arguments[0])`, [project])
+  })
+  afterAll(async () => {
+    await host?.stop()
+    pages?.close()
+  })
+
+  test('serve the folder\'s files to the editor, and nothing outside it', async () => {
+    expect(base).toMatch(/^app:\/\/localhost\/\.zarvok-host\/files\/[0-9a-f]{32}\/$/)
+    const token = base.split('/').at(-2)!
+    const wrongToken = base.replace(token, GUESSED_KEY)
+    const [served, ...refused] = await host.session.evaluate<Fetched[]>(fetchAll, [[
+      `${base}assets/images/dot.png`,
+      `${base}..%2f..%2fsecret.txt`,
+      `${base}%2e%2e/%2e%2e/%2e%2e/secret.txt`,
+      `${base}assets/%2e%2e/%2e%2e/%2e%2e/secret.txt`,
+      `${base}assets/images/out.png`, // a link to a file outside the folder
+      `${base}assets/home/secret.txt`, // a link to a folder outside it
+      `${base}assets`, // a folder is not a file
+      `${wrongToken}assets/images/dot.png`,
+      `app://localhost/.zarvok-host/files/assets/images/dot.png`,
+      `app://localhost/.zarvok-host/grant?path=${encodeURIComponent(project)}`, // a token without the key
+      `app://localhost/.zarvok-host/grant?path=${encodeURIComponent(project)}&key=${GUESSED_KEY}`,
+    ]])
+    expect(served).toMatchObject({ status: 200, type: 'image/png' })
+    for (const outcome of refused) {
+      expect(outcome.status ?? 0, JSON.stringify(outcome)).not.toBe(200)
+      expect(JSON.stringify(outcome)).not.toContain('top secret')
+      expect(outcome.body ?? '').not.toMatch(/^[0-9a-f]{32}$/)
+    }
+    // Folders outside the permitted ones, and files, are never granted.
+    const grants = await host.session.evaluate<string[]>(
+      `const out = [];
+       for (const p of arguments[0]) out.push(await window.zarvokHost.folderUrl(p).then(() => 'granted', (e) => e.message));
+       return out`,
+      [['/etc', path.join(host.home, 'secret.txt'), `${project}/../../../../etc`]],
+    )
+    for (const answer of grants) expect(answer).not.toBe('granted')
+    expect(await host.session.evaluate(imageLoads, [`${base}assets/images/dot.png`])).toBe(true)
+  })
+
+  test('refuse every other view: the preview window gets nothing', async () => {
+    const { session } = host
+    const main = await session.windowHandle()
+    await session.evaluate(`await window.zarvokHost.invoke('window.create', arguments[0])`, [
+      { label: 'game-preview', url: `http://127.0.0.1:${pages.port}/`, title: 'Game preview', width: 320, height: 240 },
+    ])
+    const preview = await waitFor(async () => (await session.windowHandles()).find((h) => h !== main), 'the preview window')
+    await session.switchToWindow(preview)
+    try {
+      await waitFor(async () => (await session.title()) === 'preview page', 'the preview page')
+      expect(await session.evaluate(imageLoads, [`${base}assets/images/dot.png`])).toBe(false)
+    } finally {
+      await session.switchToWindow(main)
+      await session.evaluate(`await window.zarvokHost.invoke('window.close', { label: 'game-preview' })`)
+    }
+    // The editor itself still loads it: the refusal was the other view's.
+    expect(await session.evaluate(imageLoads, [`${base}assets/images/dot.png`])).toBe(true)
+  })
+})
+
 describe('an editor from a development server', () => {
   let host: DesktopHost
   let devServer: PageServer
@@ -227,11 +339,22 @@ describe('an editor from a development server', () => {
     }
   })
 
+  let filesUrl = ''
+  test('the dev editor may load its project by URL', async () => {
+    const project = prepareProject(host.home)
+    const base = await host.session.evaluate<string>(`return await window.zarvokHost.folderUrl(arguments[0])`, [project])
+    filesUrl = `${base}assets/images/dot.png`
+    expect(await host.session.evaluate(imageLoads, [filesUrl])).toBe(true)
+  })
+
   test('a foreign page in the main window is refused', async () => {
     const { session } = host
     await session.navigate(`http://localhost:${foreign.port}/`)
     expect(await session.title()).toBe('elsewhere')
     await attempt(host, 'a foreign top-level page in the main window', 'raw')
     await attempt(host, 'a foreign top-level page in the main window', 'raw', GUESSED_KEY)
+    // Nor does it load the project's files, even knowing the URL the editor had (and loaded: the
+    // answer was not kept for the next page).
+    expect(await session.evaluate(imageLoads, [filesUrl])).toBe(false)
   })
 })

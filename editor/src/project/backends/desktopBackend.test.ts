@@ -95,3 +95,48 @@ test('binary files travel as bytes and get typed object URLs', async () => {
   fx.backend.revokeFileUrl(url!)
   made.mockRestore()
 })
+
+test('file URLs point into the host\'s folder URL, and fall back to object URLs where it cannot serve', async () => {
+  const fx = desktopFixture()
+  const tale = await fx.makeProjectFolder('Tale')
+  const other = await fx.makeProjectFolder('Other')
+  fx.bridge.putFile(`${tale}/assets/images/a b#1.png`, 'png')
+  fx.bridge.putFile(`${tale}/assets/video/clip.mp4`, 'mp4')
+  fx.bridge.putFile(`${other}/x.png`, 'png')
+  const granted: string[] = []
+  Object.assign(fx.bridge, {
+    folderUrl: async (folder: string) => {
+      granted.push(folder)
+      if (folder === other) throw new Error('path not allowed')
+      return `app://localhost/files/t${granted.length}/`
+    },
+  })
+  const revoked = vi.spyOn(URL, 'revokeObjectURL')
+  await fx.backend.openProject(tale)
+
+  const url = await fx.backend.getFileUrl(['assets', 'images', 'a b#1.png'])
+  const stat = await fx.backend.stat(['assets', 'images', 'a b#1.png'])
+  expect(url).toBe(`app://localhost/files/t1/assets/images/a%20b%231.png?v=${stat!.modified}-3`)
+  // Replacing the file changes its URL, so the web view does not show what it cached.
+  fx.bridge.putFile(`${tale}/assets/images/a b#1.png`, 'png2')
+  expect(await fx.backend.getFileUrl(['assets', 'images', 'a b#1.png'])).not.toBe(url)
+  expect(await fx.backend.getFileUrl(['assets', 'images', 'missing.png'])).toBeNull()
+  expect(await fx.backend.getFileUrl(['assets', 'images'])).toBeNull()
+  expect(granted).toEqual([tale]) // asked once per opened project
+  fx.backend.revokeFileUrl(url!)
+  expect(revoked).not.toHaveBeenCalled()
+
+  // Media elements cannot play the host's scheme: videos still come as object URLs.
+  const video = await fx.backend.getFileUrl(['assets', 'video', 'clip.mp4'])
+  expect(video).toMatch(/^blob:/)
+  fx.backend.revokeFileUrl(video!)
+  expect(revoked).toHaveBeenCalledWith(video)
+
+  // A host that refuses the folder leaves the files readable as bytes.
+  await fx.backend.openProject(other)
+  const fallback = await fx.backend.getFileUrl(['x.png'])
+  expect(fallback).toMatch(/^blob:/)
+  expect(await (await fetch(fallback!)).text()).toBe('png')
+  expect(granted).toEqual([tale, other])
+  revoked.mockRestore()
+})

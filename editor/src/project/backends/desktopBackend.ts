@@ -7,6 +7,7 @@ import { isAbsolutePath, isSafeName, joinPath, lastSegment } from './projectPath
 import { writeDesktopScaffold } from './scaffold'
 import { HostStorage } from './hostStorage'
 import { asBackendError, checkPath, ProjectFiles } from './projectFiles'
+import { fileKindOf } from '../fileKinds'
 import { describeProject, importArchiveAs, renameInProjectJson, scaffoldWriter, StorageBackend } from './storageBackend'
 import {
   LAST_PROJECT_PATH_KEY,
@@ -18,6 +19,8 @@ import {
 export class DesktopProjectBackend extends StorageBackend {
   readonly kind = 'desktop' as const
   private host: HostStorage | null = null
+  /** Where the web view loads the open project's files from by itself; null where the host cannot say. */
+  private filesUrl: Promise<string | null> | null = null
   private readonly fs: HostFileSystem
   private readonly storage: Storage | undefined
 
@@ -42,12 +45,14 @@ export class DesktopProjectBackend extends StorageBackend {
   /** Makes `folder` the open project, clearing what interrupted writes left there (without waiting for it). */
   private open(folder: string): void {
     this.host = new HostStorage(this.fs, folder)
+    this.filesUrl = null
     this.openStorage(this.host, lastSegment(folder))
     this.fs.sweepTemporaryFiles(folder).catch(() => {})
   }
 
   private close(): void {
     this.host = null
+    this.filesUrl = null
     this.closeStorage()
   }
 
@@ -178,6 +183,35 @@ export class DesktopProjectBackend extends StorageBackend {
 
   async downloadFiles(): Promise<void> {
     // the desktop page has no download location; exports there go through the host instead
+  }
+
+  private projectFilesUrl(): Promise<string | null> {
+    const host = this.host
+    const folderUrl = this.bridge.folderUrl?.bind(this.bridge)
+    if (!host || !folderUrl) return Promise.resolve(null)
+    this.filesUrl ??= folderUrl(host.base).catch((err: unknown) => {
+      console.warn('the host cannot serve the project by URL; files come as bytes:', err)
+      return null
+    })
+    return this.filesUrl
+  }
+
+  /**
+   * A URL the web view loads from the host directly, so the file's bytes never cross the bridge. Its
+   * query changes with the file's size and time, so a replaced file is not taken from the web view's
+   * cache. Videos still come as object URLs: media elements cannot play the host's own scheme.
+   */
+  override async getFileUrl(path: ProjectPath): Promise<string | null> {
+    const name = path[path.length - 1] ?? ''
+    const base = fileKindOf(name) === 'video' ? null : await this.projectFilesUrl()
+    if (base === null) return super.getFileUrl(path)
+    const info = await this.stat(path)
+    if (info?.kind !== 'file') return null
+    return `${base}${path.map(encodeURIComponent).join('/')}?v=${info.modified}-${info.size}`
+  }
+
+  override revokeFileUrl(url: string): void {
+    if (url.startsWith('blob:')) super.revokeFileUrl(url)
   }
 
   async revealInFolder(path: ProjectPath): Promise<void> {
