@@ -1,6 +1,8 @@
 // @vitest-environment happy-dom
 import { beforeEach, expect, test } from 'vitest'
 import { createPinia } from 'pinia'
+import { nextTick } from 'vue'
+import { flushPersistedStores } from '@/kit/persistence/persistedStore'
 import { useProjectStore } from '@/project/projectStore'
 import { useStoryStore } from '@/narrative/storyStore'
 import { useSceneEditStore } from '@/scenes/editor/sceneEditStore'
@@ -10,7 +12,7 @@ import { restorePersistedStores } from './restorePersistedStores'
 
 beforeEach(() => localStorage.clear())
 
-test('every persisted store is back from its own key before any window opens, and writes back after a change', () => {
+test('every persisted store is back from its own key before any window opens, and writes back after a change', async () => {
   const scenePath = ['assets', 'scenes', 'Title.zvsc']
   const modelPath = ['assets', 'models', 'Room.zv3d']
   localStorage.setItem('project', JSON.stringify({ projectName: 'Harbour' }))
@@ -30,6 +32,9 @@ test('every persisted store is back from its own key before any window opens, an
 
   useScene3DEditStore(pinia).setTransformMode('rotate')
   useSceneEditStore(pinia).selectedId = '__root__'
+  // The scene editor writes its state at most once a second; leaving the page writes what waits.
+  await nextTick()
+  flushPersistedStores()
   expect(JSON.parse(localStorage.getItem('scene3dEdit')!).transformMode).toBe('rotate')
   expect(JSON.parse(localStorage.getItem('sceneEdit')!).selectedId).toBe('__root__')
 })
