@@ -184,7 +184,9 @@ test('Ctrl+S pressed while a scene is still loading writes nothing; once loaded,
   await sceneWindow.locator('.zv-window-title').click()
   await page.keyboard.press('Control+s')
   await page.waitForTimeout(300)
-  expect(await heldAtGate(page)).toBe(1)
+  // The problems check may be reading the new file too; what matters is that the scene is still loading.
+  expect(await heldAtGate(page)).toBeGreaterThanOrEqual(1)
+  expect(await page.locator('[data-test=scene-stage]').count()).toBe(0)
   expect(await writesTo(page, 'Main.zvsc')).toBe(0)
 
   await openGate(page)
