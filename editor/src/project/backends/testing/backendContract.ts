@@ -251,7 +251,7 @@ export const backendContract: ContractCase[] = [
     },
   },
   {
-    name: 'copies, uploads, object URLs and the project archive are built on the same primitives',
+    name: 'copies, uploads, file URLs and the project archive are built on the same primitives',
     async run(s) {
       const b = await s.open()
       await b.writeFile(['assets', 'a.bin'], new Uint8Array([1, 2, 3]))
@@ -261,7 +261,12 @@ export const backendContract: ContractCase[] = [
       await b.uploadFile(['assets', 'uploads'], { name: 'hero pic.png', arrayBuffer: async () => new Uint8Array([137, 80]).buffer })
       same(Array.from((await b.readFileBlob(['assets', 'uploads', 'hero pic.png']))!), [137, 80], 'an uploaded file')
       const url = await b.getFileUrl(['assets', 'uploads', 'hero pic.png'])
-      ok(typeof url === 'string' && url.startsWith('blob:'), `an object URL: ${url}`)
+      ok(typeof url === 'string', 'a URL for a file')
+      // The desktop host serves the project's files by address; other backends hand out object URLs.
+      if (!url!.startsWith('blob:')) {
+        const served = await fetch(url!)
+        same(Array.from(new Uint8Array(await served.arrayBuffer())), [137, 80], `the bytes served at ${url}`)
+      }
       b.revokeFileUrl(url!)
       const { default: JSZip } = await import('jszip')
       const zip = await JSZip.loadAsync(await b.projectArchive())
