@@ -8,6 +8,7 @@ import path from 'node:path'
 import type { Browser, CDPSession, Page } from 'playwright-core'
 import { launchChromium, editorDist, repoRoot } from '../../tests/e2e/support/browser'
 import { serveFolder } from '../../tests/e2e/support/staticServer'
+import { FRAMES_PAGE, INPUT_EVERY_MS, createBlankProject, gesture, median, ms, pinia, type Frames } from './support/editorPage'
 import { readStoredJson, writeStored } from '../../tests/e2e/support/editorProject'
 import { generatedMarkup, generatedNodes } from '../../tests/e2e/support/generatedChapter'
 
@@ -15,38 +16,12 @@ const CHAPTER = ['assets', 'chapters', 'first_chapter.zvcp']
 const PARTS = new Set((process.env.BENCH_PARTS ?? 'chapter,node').split(',').map((p) => p.trim()))
 const SIZES = PARTS.has('chapter') ? (process.env.BENCH_SIZES ?? '20,2000,10000').split(',').map(Number) : []
 const ROUNDS = Number(process.env.BENCH_ROUNDS) || 3
-const GESTURE_MS = 2000
-const INPUT_EVERY_MS = 8
-const FRAMES_PAGE = path.join(repoRoot, 'scripts/bench/support/framesPage.js')
-
-interface Frames {
-  fps: number
-  frameMedian: number
-  frameMax: number
-  inputs: number
-  inputMedian: number
-  inputP95: number
-  inputMax: number
-}
 
 interface ChapterRun {
   openMs: number
   pan: Frames
   zoom: Frames
 }
-
-/** A Blank Project in the browser's storage, made from the hub (the tests' helper waits with vitest, which is not running here). */
-async function createBlankProject(page: Page, name: string) {
-  await page.getByRole('tab', { name: 'Templates' }).click()
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await page.waitForFunction((n) => document.querySelector('.title-bar .project-name')?.textContent === n, name)
-}
-
-const pinia = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s`
 
 /** A page in a fresh profile, on a Blank Project whose chapter is replaced by the one given. */
 async function freshProject(browser: Browser, url: string, name: string, chapter: (id: string) => unknown): Promise<Page> {
@@ -70,21 +45,6 @@ async function openChapter(page: Page): Promise<number> {
     await window.benchFrames.painted('[data-test=chapter-canvas] .node, [data-test=chapter-layer][data-painted]')
     return performance.now() - t0
   })()`)
-}
-
-/** Sends `step(k)` every few milliseconds for the gesture's length without waiting for the page, as a device would. */
-async function gesture(page: Page, step: (k: number) => Promise<unknown>): Promise<Frames> {
-  await page.evaluate('window.benchFrames.start()')
-  const sent: Promise<unknown>[] = []
-  const started = Date.now()
-  for (let k = 0; Date.now() - started < GESTURE_MS; k++) {
-    sent.push(step(k).catch(() => undefined))
-    await new Promise((r) => setTimeout(r, INPUT_EVERY_MS))
-  }
-  await Promise.all(sent)
-  // Let the page catch up with the input it was sent.
-  await page.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0))))')
-  return (await page.evaluate('window.benchFrames.stop()')) as Frames
 }
 
 async function canvasCentre(page: Page) {
@@ -181,9 +141,6 @@ async function nodeEditorRun(browser: Browser, url: string, round: number): Prom
   await page.context().close()
   return { small, big, bare }
 }
-
-const median = (values: number[]) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)]
-const ms = (v: number) => `${v.toFixed(1)} ms`
 
 async function main() {
   const dist = process.env.BENCH_EDITOR_DIST ?? editorDist

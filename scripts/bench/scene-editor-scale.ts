@@ -7,44 +7,20 @@ import path from 'node:path'
 import type { Browser, CDPSession, Page } from 'playwright-core'
 import { launchChromium, editorDist, repoRoot } from '../../tests/e2e/support/browser'
 import { serveFolder } from '../../tests/e2e/support/staticServer'
+import { FRAMES_PAGE, GESTURE_MS, INPUT_EVERY_MS, createBlankProject, gesture, median, ms, pinia, type Frames } from './support/editorPage'
 import { writeStored } from '../../tests/e2e/support/editorProject'
 import { centreKidId, generatedScene, groupId } from '../../tests/e2e/support/generatedScene'
 
 const SCENE = ['assets', 'scenes', 'Scale.zvsc']
 const SIZES = (process.env.BENCH_SIZES ?? '20,1000,5000').split(',').map(Number)
 const ROUNDS = Number(process.env.BENCH_ROUNDS) || 3
-const GESTURE_MS = 2000
-const INPUT_EVERY_MS = 8
 /** BENCH_PROFILE=1 prints where the page's time went during each drag (self time by function). */
 const PROFILE = process.env.BENCH_PROFILE === '1'
-const FRAMES_PAGE = path.join(repoRoot, 'scripts/bench/support/framesPage.js')
-
-interface Frames {
-  fps: number
-  frameMedian: number
-  frameMax: number
-  inputs: number
-  inputMedian: number
-  inputP95: number
-  inputMax: number
-}
 
 interface DragRun {
   frames: Frames
   /** How far the node's stored position moved: zero would mean the drag measured nothing. */
   moved: number
-}
-
-const pinia = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s`
-
-async function createBlankProject(page: Page, name: string) {
-  await page.getByRole('tab', { name: 'Templates' }).click()
-  await page.locator('[data-template="blank"]').click()
-  const dialog = page.getByRole('dialog', { name: 'New Project' })
-  await dialog.getByText('Browser Storage', { exact: true }).click()
-  await dialog.getByLabel('Project Name *').fill(name)
-  await dialog.getByRole('button', { name: 'Create Project' }).click()
-  await page.waitForFunction((n) => document.querySelector('.title-bar .project-name')?.textContent === n, name)
 }
 
 /** A page in a fresh profile on a Blank Project holding the generated scene, opened in the scene editor. */
@@ -64,20 +40,6 @@ async function sceneOpen(browser: Browser, url: string, name: string, size: numb
     await window.benchFrames.painted('[data-test=scene-stage] [data-node-id="${groupId(0)}"]')
   })()`)
   return page
-}
-
-/** Sends `step(k)` every few milliseconds for the gesture's length without waiting for the page, as a device would. */
-async function gesture(page: Page, step: (k: number) => Promise<unknown>): Promise<Frames> {
-  await page.evaluate('window.benchFrames.start()')
-  const sent: Promise<unknown>[] = []
-  const started = Date.now()
-  for (let k = 0; Date.now() - started < GESTURE_MS; k++) {
-    sent.push(step(k).catch(() => undefined))
-    await new Promise((r) => setTimeout(r, INPUT_EVERY_MS))
-  }
-  await Promise.all(sent)
-  await page.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0))))')
-  return (await page.evaluate('window.benchFrames.stop()')) as Frames
 }
 
 const storedX = (page: Page, id: string) => page.evaluate(`(() => { const find = (n) => n.id === '${id}' ? n : (n.children || []).map(find).find(Boolean); return find(${pinia}.get('sceneEdit').sceneRoot).x })()`) as Promise<number>
@@ -122,9 +84,6 @@ async function sceneRun(browser: Browser, url: string, size: number, round: numb
   await page.context().close()
   return run
 }
-
-const median = (values: number[]) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)]
-const ms = (v: number) => `${v.toFixed(1)} ms`
 
 async function main() {
   const dist = process.env.BENCH_EDITOR_DIST ?? editorDist
