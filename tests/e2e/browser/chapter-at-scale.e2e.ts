@@ -6,26 +6,16 @@
 
 import { expect, test } from 'vitest'
 import type { Page } from 'playwright-core'
-import { createBlankProject, readStored, readStoredJson, useServedEditor, writeStored } from '../support/editorProject'
-import { newPage, screenshot } from '../support/browser'
-import { generatedNodes, type GeneratedNode } from '../support/generatedChapter'
+import { readStored, useServedEditor } from '../support/editorProject'
+import { screenshot } from '../support/browser'
+import { farNodes, generatedNodes, type GeneratedNode } from '../support/generatedChapter'
+import { CHAPTER, openChapterOf } from '../support/chapterAtScale'
 
 const editor = useServedEditor()
-const CHAPTER = ['assets', 'chapters', 'first_chapter.zvcp']
 const SNAPSHOT_WAIT = 650
 /** Wheel notches out from zoom 1: 0.9 ** 8 ≈ 0.43, where cards are painted. */
 const NOTCHES_OUT = 8
 
-function farNodes(count: number): GeneratedNode[] {
-  return generatedNodes(count).map((n) => ({
-    ...n,
-    id: `far_${n.id}`,
-    x: n.x + 40_000,
-    isStartNode: undefined,
-    content: n.content.replace(/<link (\w+)>/g, '<link far_$1>'),
-    connections: n.connections.map((c) => `far_${c}`),
-  }))
-}
 
 function storyChapter(page: Page): Promise<any> {
   return page.evaluate(() => {
@@ -68,17 +58,7 @@ async function dragBetween(page: Page, from: { x: number; y: number }, to: { x: 
 }
 
 async function editAndSave(nodes: GeneratedNode[], project: string) {
-  const { context, page, errors } = await newPage(editor.browser)
-  // The narrow layout has the reset-view button: both chapters start at zoom 1 on their start node.
-  await page.setViewportSize({ width: 880, height: 760 })
-  await page.goto(editor.url)
-  await createBlankProject(page, project)
-  const id = String((await readStoredJson(page, project, CHAPTER)).id)
-  await writeStored(page, project, CHAPTER, JSON.stringify({ id, name: project, nodes }, null, 2))
-  await page.evaluate((path) => {
-    const app = (document.querySelector('#app') as unknown as { __vue_app__: { config: { globalProperties: { $pinia: { _s: Map<string, any> } } } } }).__vue_app__
-    app.config.globalProperties.$pinia._s.get('projectFiles').openFile(path)
-  }, CHAPTER)
+  const { context, page, errors } = await openChapterOf(editor.browser, editor.url, nodes, project)
   const canvasEl = page.locator('[data-test=chapter-canvas]')
   await canvasEl.waitFor()
   await page.locator('[data-test=reset-view]').click()

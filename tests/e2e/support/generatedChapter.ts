@@ -55,3 +55,15 @@ export function generatedMarkup(bytes: number, linkTo = 'start'): string {
   for (let k = 0; text.length + PARAGRAPHS[k % PARAGRAPHS.length].length + ending.length <= bytes; k++) text += PARAGRAPHS[k % PARAGRAPHS.length]
   return text + ending
 }
+
+/** Nodes far to the right of a small chapter, linked among themselves as the small ones are. */
+export function farNodes(count: number): GeneratedNode[] {
+  return generatedNodes(count).map((n) => ({
+    ...n,
+    id: `far_${n.id}`,
+    x: n.x + 40_000,
+    isStartNode: undefined,
+    content: n.content.replace(/<link (\w+)>/g, '<link far_$1>'),
+    connections: n.connections.map((c) => `far_${c}`),
+  }))
+}
